@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "benchmarks/landscapes.h"
-#include "benchmarks/reference_estimators.h"
+#include "testing/landscapes.h"
+#include "testing/reference_estimators.h"
 #include "estimators/bootstrap.h"
 #include "estimators/ext_math.h"
 #include "estimators/plugin.h"
@@ -73,7 +73,7 @@ void ThreeEstimates(const FrequencyTable& table, RandomState& state, Census cens
   int64_t total = S;
   if (!flags.overflow) {
     flags = EstimateFlags{};
-    total += Round(bootstrap(table.f.data(), table.k, table.n, S, BootstrapReplicates, flags,
+    total += Round(bootstrap(table, S, BootstrapReplicates, flags,
                              state));
   }
   flags = EstimateFlags{};
@@ -150,13 +150,13 @@ int Main(int argc, char** argv) {
            Seconds([&] {
              EstimateFlags marks;
              RandomState state;
-             sink = Round(BootstrapEstimate(table->f.data(), table->k, table->n, M,
+             sink = Round(BootstrapEstimate(*table, M,
                                             BootstrapReplicates, marks, state));
            }),
            Seconds([&] {
              EstimateFlags marks;
              RandomState state;
-             sink = Round(reference::BootstrapEstimate(table->f.data(), table->k, table->n, M,
+             sink = Round(reference::BootstrapEstimate(*table, M,
                                                        BootstrapReplicates, marks, state));
            }, 1));
   }

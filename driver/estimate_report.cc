@@ -4,6 +4,7 @@
 #include "estimators/ext_math.h"
 #include "estimators/plugin.h"
 #include "estimators/schnabel.h"
+#include "input/wrapping.h"
 
 namespace frq {
 
@@ -50,8 +51,7 @@ std::optional<Failure> ReportEstimates(const FrequencyTable& table, RandomState&
     // Out before the long step starts, so the user sees which step runs.
     if (auto failure = console.Text("Bootstrapping...")) return failure;
     flags = EstimateFlags{};
-    const double result = BootstrapEstimate(table.f.data(), table.k, table.n, estimates.S,
-                                            BootstrapReplicates, flags, state);
+    const double result = BootstrapEstimate(table, estimates.S, BootstrapReplicates, flags, state);
     if (auto failure = ReportBootstrap(flags, result, counters, console, estimates.B)) {
       return failure;
     }

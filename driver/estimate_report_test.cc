@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "benchmarks/landscapes.h"
+#include "testing/landscapes.h"
 #include "driver/console.h"
 #include "estimators/bootstrap.h"
 #include "estimators/estimate.h"
@@ -227,7 +227,7 @@ TEST(ReportEstimates, PluginOverflowAfterABootstrap) {
   const Estimate S = Census(151, 200);
   RandomState copy = start;
   EstimateFlags flags;
-  const double bootstrap = BootstrapEstimate(table->f.data(), 151, 200, S, 1000, flags, copy);
+  const double bootstrap = BootstrapEstimate(*table, S, 1000, flags, copy);
   ASSERT_FALSE(flags.overflow || flags.inconsistent);
   const Estimate B = Round(static_cast<long double>(bootstrap));
 

@@ -6,6 +6,7 @@
 
 #include "estimators/ext_math.h"
 #include "estimators/schnabel.h"
+#include "input/wrapping.h"
 
 namespace frq {
 
@@ -39,8 +40,11 @@ const StateCycle& TheStateCycle() {
 
 }  // namespace
 
-double BootstrapEstimate(const int32_t* f, int32_t k, int32_t n, Estimate M, int32_t B,
-                         EstimateFlags& flags, RandomState& state) {
+double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, EstimateFlags& flags,
+                         RandomState& state) {
+  const int32_t* f = table.f.data();
+  const int32_t k = table.k;
+  const int32_t n = table.n;
   if (n < 1 || n > MaxRestarts) {
     flags.inconsistent = true;
     return 0.0;

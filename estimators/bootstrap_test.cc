@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "benchmarks/landscapes.h"
+#include "testing/landscapes.h"
 #include "estimators/estimate.h"
 #include "estimators/ext_math.h"
 #include "estimators/random_source.h"
@@ -90,7 +90,7 @@ TEST(BootstrapEstimate, WorkedExample) {
 
   RandomState state = start;
   EstimateFlags flags;
-  const double result = BootstrapEstimate(table->f.data(), 2, 3, 2, 1000, flags, state);
+  const double result = BootstrapEstimate(*table, 2, 1000, flags, state);
   EXPECT_FALSE(flags.overflow);
   EXPECT_FALSE(flags.inconsistent);
   EXPECT_EQ(result, 2.345);
@@ -120,7 +120,7 @@ TEST(BootstrapEstimate, MeanIsAccumulatedTermByTermInADouble) {
   const auto table = TableOf(3, {{1, 1}, {2, 1}});
   RandomState state;
   EstimateFlags flags;
-  const double result = BootstrapEstimate(table->f.data(), 2, 3, 1, 1000, flags, state);
+  const double result = BootstrapEstimate(*table, 1, 1000, flags, state);
   EXPECT_EQ(Accumulated(655, 1.0L / 1000), 0.65500000000000047);
   EXPECT_EQ(result, 0.34499999999999953);
   EXPECT_NE(result, 1 - 0.655);
@@ -132,7 +132,7 @@ TEST(BootstrapEstimate, MeanIsAccumulatedTermByTermInADouble) {
   RandomState five_state;
   EXPECT_EQ(SingleOptimumReplicates(five_state, 5), 1);
   five_state = RandomState{};
-  const double five = BootstrapEstimate(table->f.data(), 2, 3, 1, 5, flags, five_state);
+  const double five = BootstrapEstimate(*table, 1, 5, flags, five_state);
   EXPECT_EQ(five, static_cast<double>(1 - static_cast<long double>(Accumulated(4, 1.0L / 5))));
   EXPECT_EQ(five, 0.20000000000000007);
   EXPECT_FALSE(flags.overflow || flags.inconsistent);
@@ -159,7 +159,7 @@ TEST(BootstrapEstimate, SingleOptimumGivesExactlyOne) {
     const RandomState start = Advanced(RandomState{}, c.start_steps);
     RandomState state = start;
     EstimateFlags flags;
-    EXPECT_EQ(BootstrapEstimate(table->f.data(), 1, c.n, 1, 1000, flags, state), 1.0);
+    EXPECT_EQ(BootstrapEstimate(*table, 1, 1000, flags, state), 1.0);
     EXPECT_FALSE(flags.overflow);
     EXPECT_FALSE(flags.inconsistent);
     EXPECT_EQ(state.value, Advanced(start, c.expected_steps).value);
@@ -188,7 +188,8 @@ TEST(BootstrapEstimate, InconsistentTableDrawsNothing) {
     const RandomState start{12345};
     RandomState state = start;
     EstimateFlags flags;
-    BootstrapEstimate(c.table->f.data(), c.k, c.table->n, 2, 1000, flags, state);
+    c.table->k = c.k;
+    BootstrapEstimate(*c.table, 2, 1000, flags, state);
     EXPECT_TRUE(flags.inconsistent);
     EXPECT_FALSE(flags.overflow);
     EXPECT_EQ(state.value, start.value);
@@ -208,7 +209,7 @@ TEST(BootstrapEstimate, OverflowStopsTheReplicatesKeepingTheirDraws) {
   const auto table = TableOf(3, {{1, 3}});
   RandomState state;
   EstimateFlags flags;
-  BootstrapEstimate(table->f.data(), 3, 3, 2, 1000, flags, state);
+  BootstrapEstimate(*table, 2, 1000, flags, state);
   EXPECT_TRUE(flags.overflow);
   EXPECT_FALSE(flags.inconsistent);
   EXPECT_EQ(state.value, Advanced(RandomState{}, 3).value);
@@ -239,7 +240,7 @@ TEST(BootstrapEstimate, MatchesTheStepByStepReplicatesOnDeterministicTables) {
     const Estimate M = SchnabelEstimate(table->k, n, flags);
     if (flags.overflow) continue;  // the report would not bootstrap it
     const double expected = ReferenceBootstrap(*table, M, 1000, reference_state);
-    const double result = BootstrapEstimate(table->f.data(), table->k, n, M, 1000, flags, state);
+    const double result = BootstrapEstimate(*table, M, 1000, flags, state);
     EXPECT_FALSE(flags.overflow);
     EXPECT_FALSE(flags.inconsistent);
     EXPECT_EQ(result, expected);

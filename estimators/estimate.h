@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "input/frequency_table.h"  // MaxRestarts
+
 static_assert(std::numeric_limits<long double>::digits == 64,
               "estimates are defined in 80-bit extended precision");
 
@@ -19,9 +21,6 @@ struct EstimateFlags {
   bool overflow = false;
   bool inconsistent = false;
 };
-
-// Largest restart count accepted, and the highest class index of a table.
-constexpr int32_t MaxRestarts = 30000;
 
 // Largest extended value below 0.0008: the stopping width of every search.
 // 15111572745182864683 x 2^-74; its last bit matters (it decides one more

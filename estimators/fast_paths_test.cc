@@ -6,8 +6,8 @@
 #include <cstring>
 #include <memory>
 
-#include "benchmarks/landscapes.h"
-#include "benchmarks/reference_estimators.h"
+#include "testing/landscapes.h"
+#include "testing/reference_estimators.h"
 #include "estimators/bootstrap.h"
 #include "estimators/ext_math.h"
 #include "estimators/integer_log.h"
@@ -138,10 +138,10 @@ TEST(FastPaths, BootstrapAndPluginMatchOnSimulatedTables) {
     ASSERT_FALSE(flags.overflow);
     EstimateFlags fast_flags;
     EstimateFlags straight_flags;
-    const double fast = BootstrapEstimate(table->f.data(), table->k, table->n, M,
+    const double fast = BootstrapEstimate(*table, M,
                                           BootstrapReplicates, fast_flags, fast_state);
     const double straight =
-        reference::BootstrapEstimate(table->f.data(), table->k, table->n, M,
+        reference::BootstrapEstimate(*table, M,
                                      BootstrapReplicates, straight_flags, straight_state);
     EXPECT_EQ(std::memcmp(&fast, &straight, sizeof fast), 0) << fast << " vs " << straight;
     EXPECT_EQ(fast_state.value, straight_state.value);
@@ -176,8 +176,8 @@ TEST(FastPaths, BootstrapMatchesWhenVisitsOvershootRestarts) {
   RandomState straight_state{12345};
   EstimateFlags fast_flags;
   EstimateFlags straight_flags;
-  const double fast = BootstrapEstimate(table->f.data(), 3, 10, 3, 1000, fast_flags, fast_state);
-  const double straight = reference::BootstrapEstimate(table->f.data(), 3, 10, 3, 1000,
+  const double fast = BootstrapEstimate(*table, 3, 1000, fast_flags, fast_state);
+  const double straight = reference::BootstrapEstimate(*table, 3, 1000,
                                                        straight_flags, straight_state);
   EXPECT_EQ(std::memcmp(&fast, &straight, sizeof fast), 0);
   EXPECT_EQ(fast_state.value, straight_state.value);

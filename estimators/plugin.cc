@@ -6,6 +6,7 @@
 #include "estimators/ext_math.h"
 #include "estimators/fibonacci_minimise.h"
 #include "estimators/schnabel.h"
+#include "input/wrapping.h"
 
 namespace frq {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "benchmarks/landscapes.h"
+#include "testing/landscapes.h"
 #include "estimators/estimate.h"
 #include "estimators/ext_math.h"
 #include "estimators/fibonacci_minimise.h"

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "benchmarks/reference_estimators.h"
+#include "testing/reference_estimators.h"
 #include "estimators/bootstrap.h"
 #include "estimators/ext_math.h"
 #include "estimators/plugin.h"
@@ -54,7 +54,7 @@ Estimates EstimateAll(const FrequencyTable& table, Census census, Bootstrap boot
   e.S = census(table.k, table.n, e.census);
   if (!e.census.overflow) {
     RandomState state;
-    e.bootstrap = bootstrap(table.f.data(), table.k, table.n, e.S, BootstrapReplicates,
+    e.bootstrap = bootstrap(table, e.S, BootstrapReplicates,
                             e.bootstrap_flags, state);
   }
   e.P = plugin(table, e.plugin);

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "estimators/ext_math.h"
+#include "input/wrapping.h"
 
 namespace frq {
 

@@ -5,9 +5,10 @@
 #include <array>
 #include <cstdint>
 
-#include "estimators/estimate.h"
-
 namespace frq {
+
+// Largest restart count accepted, and the highest class index of a table.
+constexpr int32_t MaxRestarts = 30000;
 
 // Only f[0..n] belong to the current file: entries above n are not cleared
 // between files and no result may depend on them.

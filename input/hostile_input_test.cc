@@ -46,7 +46,7 @@ std::unique_ptr<Run> RunFile(std::string_view bytes, int32_t stale = 0) {
   run->S = SchnabelEstimate(t.k, t.n, run->census);
   if (!run->census.overflow) {
     run->bootstrapped = true;
-    run->bootstrap = BootstrapEstimate(t.f.data(), t.k, t.n, run->S, BootstrapReplicates,
+    run->bootstrap = BootstrapEstimate(t, run->S, BootstrapReplicates,
                                        run->bootstrap_flags, run->state);
   }
   run->P = PluginEstimate(t, run->plugin);

@@ -1,4 +1,4 @@
-#include "benchmarks/landscapes.h"
+#include "testing/landscapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -19,7 +19,7 @@ Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags);
 Estimate PluginEstimate(const FrequencyTable& table, EstimateFlags& flags);
 double LcgNext(RandomState& state);
 int32_t DrawIndex(RandomState& state, int32_t m);
-double BootstrapEstimate(const int32_t* f, int32_t k, int32_t n, Estimate M, int32_t B,
-                         EstimateFlags& flags, RandomState& state);
+double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, EstimateFlags& flags,
+                         RandomState& state);
 
 }  // namespace frq::reference

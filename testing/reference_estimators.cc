@@ -1,4 +1,4 @@
-#include "benchmarks/reference_estimators.h"
+#include "testing/reference_estimators.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,6 +8,7 @@
 #include "estimators/fibonacci_minimise.h"
 #include "estimators/plugin.h"
 #include "estimators/schnabel.h"
+#include "input/wrapping.h"
 
 namespace frq::reference {
 
@@ -103,8 +104,11 @@ int32_t DrawIndex(RandomState& state, int32_t m) {
   }
 }
 
-double BootstrapEstimate(const int32_t* f, int32_t k, int32_t n, Estimate M, int32_t B,
-                         EstimateFlags& flags, RandomState& state) {
+double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, EstimateFlags& flags,
+                         RandomState& state) {
+  const int32_t* f = table.f.data();
+  const int32_t k = table.k;
+  const int32_t n = table.n;
   if (n < 1 || n > MaxRestarts) {
     flags.inconsistent = true;
     return 0.0;
