@@ -18,6 +18,7 @@
 
 #include "testing/landscapes.h"
 #include "testing/reference_estimators.h"
+#include "testing/report_order.h"
 #include "estimators/bootstrap.h"
 #include "estimators/ext_math.h"
 #include "estimators/plugin.h"
@@ -63,23 +64,6 @@ struct Landscape {
 
 constexpr Landscape Landscapes[] = {
     {"20000", 34300, 0.0, 1}, {"5000", 5000, 0.5, 2}, {"500", 500, 0.3, 3}, {"50", 50, 0.0, 4}};
-
-// The report's three estimates of one table, from `state`.
-template <typename Census, typename Bootstrap, typename Plugin>
-void ThreeEstimates(const FrequencyTable& table, RandomState& state, Census census,
-                    Bootstrap bootstrap, Plugin plugin) {
-  EstimateFlags flags;
-  const Estimate S = census(table.k, table.n, flags);
-  int64_t total = S;
-  if (!flags.overflow) {
-    flags = EstimateFlags{};
-    total += Round(bootstrap(table, S, BootstrapReplicates, flags,
-                             state));
-  }
-  flags = EstimateFlags{};
-  total += plugin(table, flags);
-  sink = total;
-}
 
 int64_t PeakChildKilobytes() {
   rusage usage{};
@@ -181,8 +165,7 @@ int Main(int argc, char** argv) {
         const std::string bytes((std::istreambuf_iterator<char>(file)), {});
         StringSource source(bytes);
         if (!ReadFrequencyFile(source, *table).valid) std::exit(1);
-        ThreeEstimates(*table, state, reference::SchnabelEstimate, reference::BootstrapEstimate,
-                       reference::PluginEstimate);
+        sink = test::EstimateInReportOrder(*table, state, test::ReferenceEstimators).P;
       }
     };
     const std::string binary = std::filesystem::absolute(argv[1]).string();

@@ -15,14 +15,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "testing/reference_estimators.h"
-#include "estimators/bootstrap.h"
 #include "estimators/ext_math.h"
-#include "estimators/plugin.h"
 #include "estimators/random_source.h"
-#include "estimators/schnabel.h"
 #include "input/frequency_file.h"
 #include "input/frequency_table.h"
+#include "testing/report_order.h"
 
 namespace {
 
@@ -38,30 +35,7 @@ void Require(bool holds) {
   if (!holds) std::abort();
 }
 
-struct Estimates {
-  Estimate S = -1;
-  EstimateFlags census;
-  double bootstrap = 0.0;
-  EstimateFlags bootstrap_flags;
-  Estimate P = -1;
-  EstimateFlags plugin;
-};
-
-template <typename Census, typename Bootstrap, typename Plugin>
-Estimates EstimateAll(const FrequencyTable& table, Census census, Bootstrap bootstrap,
-                      Plugin plugin) {
-  Estimates e;
-  e.S = census(table.k, table.n, e.census);
-  if (!e.census.overflow) {
-    RandomState state;
-    e.bootstrap = bootstrap(table, e.S, BootstrapReplicates,
-                            e.bootstrap_flags, state);
-  }
-  e.P = plugin(table, e.plugin);
-  return e;
-}
-
-void CheckMarks(const FrequencyTable& table, const Estimates& e) {
+void CheckMarks(const FrequencyTable& table, const test::TableEstimates& e) {
   // The census and the plug-in set only the overflow mark; a census result
   // is at least K, a plug-in result is a sum of such results.
   Require(!e.census.inconsistent && !e.plugin.inconsistent);
@@ -79,9 +53,10 @@ bool SameFlags(const EstimateFlags& a, const EstimateFlags& b) {
   return a.overflow == b.overflow && a.inconsistent == b.inconsistent;
 }
 
-void CheckAgainstReference(const FrequencyTable& table, const Estimates& fast) {
-  const Estimates slow = EstimateAll(table, reference::SchnabelEstimate,
-                                     reference::BootstrapEstimate, reference::PluginEstimate);
+void CheckAgainstReference(const FrequencyTable& table, const test::TableEstimates& fast) {
+  RandomState state;
+  const test::TableEstimates slow =
+      test::EstimateInReportOrder(table, state, test::ReferenceEstimators);
   Require(SameFlags(fast.census, slow.census));
   if (!fast.census.overflow) Require(fast.S == slow.S);
   Require(SameFlags(fast.bootstrap_flags, slow.bootstrap_flags));
@@ -119,7 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!outcome.valid) return 0;
   Require(table.n >= 1 && table.n <= MaxRestarts && table.k >= 1);
 
-  const Estimates fast = EstimateAll(table, SchnabelEstimate, BootstrapEstimate, PluginEstimate);
+  RandomState state;
+  const test::TableEstimates fast = test::EstimateInReportOrder(table, state);
   CheckMarks(table, fast);
   if (table.n <= ReferenceLimit) CheckAgainstReference(table, fast);
   return 0;

@@ -20,6 +20,8 @@
 namespace frq::test {
 namespace {
 
+const std::string Tool = FRQ_ESTIMATE_BINARY;
+
 // ---------------------------------------------------------------------------
 // Expected bytes.
 
@@ -122,7 +124,7 @@ TEST(EndToEndBatchRun, TakesTableFromFirstNonEmptyArgument) {
     SCOPED_TRACE("arguments: " + shown);
     ScratchDir dir;
     dir.Write("one.frq", OneOptimum);
-    const RunResult run = RunBinary(dir.path(), c.arguments);
+    const RunResult run = RunBinary(Tool, dir.path(), c.arguments);
     ExpectExit(run, 0,
                (c.default_line ? DefaultTableLine : "") + Banner("one.frq") + OneOptimumReport() +
                    Summary(0, 0));
@@ -144,7 +146,7 @@ TEST(EndToEndBatchRun, TruncatesExistingTableWhenNoEntryMatches) {
   dir.Write("notes.txt", OneOptimum);
   dir.Write("x.frq.bak", OneOptimum);
   dir.Write("frq", OneOptimum);
-  const RunResult run = RunBinary(dir.path(), {});
+  const RunResult run = RunBinary(Tool, dir.path(), {});
   ExpectExit(run, 0, DefaultTableLine + Summary(0, 0));
   EXPECT_EQ(dir.Read("table.txt"), TableHeader);
 }
@@ -162,7 +164,7 @@ TEST(EndToEndBatchRun, MalformedFileGetsDialogueAndNoRow) {
     SCOPED_TRACE(c.bytes);
     ScratchDir dir;
     dir.Write("bad.frq", c.bytes);
-    const RunResult run = RunBinary(dir.path(), {});
+    const RunResult run = RunBinary(Tool, dir.path(), {});
     ExpectExit(
         run, 0,
         DefaultTableLine + Banner("bad.frq") + Malformed("bad.frq", c.message) + Summary(0, 0));
@@ -186,7 +188,7 @@ TEST(EndToEndBatchRun, ListsUpperCaseAndHiddenNames) {
     console += Banner(name) + OneOptimumReport();
     table += OneOptimumRow(name);
   }
-  const RunResult run = RunBinary(dir.path(), {});
+  const RunResult run = RunBinary(Tool, dir.path(), {});
   ExpectExit(run, 0, console + Summary(0, 0));
   EXPECT_EQ(dir.Read("table.txt"), table);
 }
@@ -202,7 +204,7 @@ TEST(EndToEndBatchRun, PausesReturnAtEndOfInput) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     dir.Write("bad.frq", Unreadable);
-    const RunResult run = RunBinary(dir.path(), {}, "", c.input);
+    const RunResult run = RunBinary(Tool, dir.path(), {}, "", c.input);
     ExpectExit(run, 0,
                DefaultTableLine + Banner("bad.frq") + Malformed("bad.frq", FirstLineMessage) +
                    Summary(0, 0));
@@ -216,7 +218,7 @@ TEST(EndToEndBatchRun, PauseConsumesExactlyOneLine) {
   // Two lines for the two pauses, and standard input left open: a pause that
   // took more than its line would leave the final pause waiting until the
   // deadline kills the run.
-  Child child(dir.path(), {});
+  Child child(Tool, dir.path(), {});
   child.WriteInput("a\nb\n");
   const RunResult run = child.Finish();
   ExpectExit(run, 0,
@@ -277,7 +279,7 @@ TEST(EndToEndReport, ShowsEachPathOfOneFile) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     dir.Write("f.frq", c.bytes);
-    const RunResult run = RunBinary(dir.path(), {});
+    const RunResult run = RunBinary(Tool, dir.path(), {});
     ExpectExit(run, 0,
                DefaultTableLine + Banner("f.frq") + c.report + Summary(c.overflows, c.errors));
     EXPECT_EQ(dir.Read("table.txt"), TableHeader + Row("f.frq", c.n, c.k, c.P, c.B, c.S));
@@ -302,7 +304,7 @@ TEST(EndToEndReport, SummaryCountsOverAllFiles) {
       table += Row(name, 10, 3, 2, -2, 3);
     }
   }
-  const RunResult run = RunBinary(dir.path(), {});
+  const RunResult run = RunBinary(Tool, dir.path(), {});
   ExpectExit(run, 0, console + Summary(2, 1));
   EXPECT_EQ(dir.Read("table.txt"), table);
 }
@@ -341,7 +343,7 @@ TEST(EndToEndReport, RandomStateCarriesFromFileToFile) {
     dir.Write("b.frq", c.bytes);
     const std::vector<std::string> names = dir.FrqNames();
     ASSERT_EQ(names.size(), 2u);
-    const RunResult run = RunBinary(dir.path(), {});
+    const RunResult run = RunBinary(Tool, dir.path(), {});
     ExpectExit(run, 0,
                DefaultTableLine + Banner(names[0]) + Estimates(c.k, c.S, c.first_B, c.P) +
                    Banner(names[1]) + Estimates(c.k, c.S, c.second_B, c.P) + Summary(0, 0));
@@ -390,7 +392,7 @@ TEST(EndToEndFailure, EntryThatCannotBeReadEndsRunAfterItsBanner) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     c.make(dir);
-    const RunResult run = RunBinary(dir.path(), c.arguments);
+    const RunResult run = RunBinary(Tool, dir.path(), c.arguments);
     ExpectExit(run, 1,
                (c.arguments.empty() ? DefaultTableLine : "") + Banner(c.name) +
                    Lines({std::string("Error: ") + c.error}));
@@ -401,7 +403,7 @@ TEST(EndToEndFailure, EntryThatCannotBeReadEndsRunAfterItsBanner) {
 TEST(EndToEndFailure, TableInMissingDirectoryEndsRunBeforeAnyEntry) {
   ScratchDir dir;
   dir.Write("one.frq", OneOptimum);
-  const RunResult run = RunBinary(dir.path(), {"missing/t.txt"});
+  const RunResult run = RunBinary(Tool, dir.path(), {"missing/t.txt"});
   ExpectExit(run, 1,
              Lines({"Error: cannot create table missing/t.txt: No such file or directory"}));
 }
@@ -425,7 +427,7 @@ TEST(EndToEndFailure, FailedConsoleWriteEndsRun) {
     SCOPED_TRACE(c.what);
     ScratchDir dir;
     dir.Write("one.frq", OneOptimum);
-    const RunResult run = RunBinary(dir.path(), c.arguments, "", Input::Pipe, c.output);
+    const RunResult run = RunBinary(Tool, dir.path(), c.arguments, "", Input::Pipe, c.output);
     // The very first line fails, so the report goes to standard error; the
     // exit status shows the write failed rather than killing the process.
     ExpectExit(run, 1, "");
@@ -443,7 +445,7 @@ TEST(EndToEndFailure, FailedPauseReadEndsRun) {
   ScratchDir dir;
   dir.Write("bad.frq", Unreadable);
   // Standard input is a directory: the pause's read fails.
-  const RunResult run = RunBinary(dir.path(), {}, "", Input::Directory);
+  const RunResult run = RunBinary(Tool, dir.path(), {}, "", Input::Directory);
   ExpectExit(run, 1,
              DefaultTableLine + Banner("bad.frq") + Malformed("bad.frq", FirstLineMessage) +
                  Lines({"Error: cannot read standard input: Is a directory"}));
@@ -455,7 +457,7 @@ TEST(EndToEndFailure, TableOnFullDeviceFailsAtWriteOut) {
   dir.Write("one.frq", OneOptimum);
   // The row is buffered, so the file's report completes; the write-out at
   // the end fails and no summary follows.
-  const RunResult run = RunBinary(dir.path(), {"/dev/full"});
+  const RunResult run = RunBinary(Tool, dir.path(), {"/dev/full"});
   ExpectExit(run, 1,
              Banner("one.frq") + OneOptimumReport() +
                  Lines({"Error: cannot write table /dev/full: No space left on device"}));
@@ -479,11 +481,11 @@ TEST(EndToEndFailure, SecondRunCannotTakeTableHeldByFirst) {
       ThreeEntriesInListingOrder(dir, {OneOptimum, Unreadable, OneOptimum});
   ASSERT_EQ(names.size(), 3u);
 
-  Child first(dir.path(), {});
+  Child first(Tool, dir.path(), {});
   ASSERT_TRUE(first.WaitForOutput("Press Enter to continue.\r\n"));
 
   // The first run waits at its pause with the table open and locked.
-  const RunResult second = RunBinary(dir.path(), {}, "", Input::DevNull);
+  const RunResult second = RunBinary(Tool, dir.path(), {}, "", Input::DevNull);
   ExpectExit(second, 1,
              DefaultTableLine +
                  Lines({"Error: cannot lock table table.txt: Resource temporarily unavailable"}));
@@ -507,7 +509,7 @@ TEST(EndToEndFailure, EntryRemovedAfterListingEndsRunAndKeepsEarlierRows) {
       ThreeEntriesInListingOrder(dir, {TwoOptima, Unreadable, OneOptimum});
   ASSERT_EQ(names.size(), 3u);
 
-  Child child(dir.path(), {});
+  Child child(Tool, dir.path(), {});
   ASSERT_TRUE(child.WaitForOutput("Press Enter to continue.\r\n"));
   ASSERT_EQ(::unlink(dir.Path(names[2]).c_str()), 0);
   child.WriteInput("\n");
@@ -525,7 +527,7 @@ TEST(EndToEndFailure, SymbolicLinkIsReadLikeItsTarget) {
   ASSERT_EQ(::mkdir(dir.Path("data").c_str(), 0755), 0);
   dir.Write("data/two.txt", TwoOptima);
   ASSERT_EQ(::symlink("data/two.txt", dir.Path("x.frq").c_str()), 0);
-  const RunResult run = RunBinary(dir.path(), {});
+  const RunResult run = RunBinary(Tool, dir.path(), {});
   ExpectExit(run, 0, DefaultTableLine + Banner("x.frq") + Estimates(2, 2, 2, 2) + Summary(0, 0));
   EXPECT_EQ(dir.Read("table.txt"), TableHeader + Row("x.frq", 3, 2, 2, 2, 2));
 }

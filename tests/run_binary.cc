@@ -83,12 +83,12 @@ std::vector<std::string> ScratchDir::FrqNames() const {
   return names;
 }
 
-Child::Child(const std::string& dir, const std::vector<std::string>& arguments, Input input,
-             Output output) {
+Child::Child(const std::string& binary, const std::string& dir,
+             const std::vector<std::string>& arguments, Input input, Output output) {
   // A write to a pipe whose reader is gone must fail here, not end the tests.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(FRQ_ESTIMATE_BINARY));
+  argv.push_back(const_cast<char*>(binary.c_str()));
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
   argv.push_back(nullptr);
 
@@ -211,9 +211,10 @@ void Child::Kill() {
   result_.timed_out = true;
 }
 
-RunResult RunBinary(const std::string& dir, const std::vector<std::string>& arguments,
-                    std::string_view input, Input input_kind, Output output) {
-  Child child(dir, arguments, input_kind, output);
+RunResult RunBinary(const std::string& binary, const std::string& dir,
+                    const std::vector<std::string>& arguments, std::string_view input,
+                    Input input_kind, Output output) {
+  Child child(binary, dir, arguments, input_kind, output);
   child.WriteInput(input);
   child.CloseInput();
   return child.Finish();

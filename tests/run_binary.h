@@ -1,4 +1,4 @@
-// Runs the built frq-estimate in a scratch directory: fixture files in,
+// Runs a built program in a scratch directory: fixture files in,
 // console bytes, standard error and exit status out, every wait bounded.
 #pragma once
 
@@ -50,13 +50,13 @@ struct RunResult {
   bool timed_out = false;
 };
 
-// The tool running in `dir`. Standard error is always a pipe; standard input
+// The program `binary` running in `dir`. Standard error is always a pipe; standard input
 // a pipe that stays open until CloseInput or the end of Finish, so a pause
 // blocks the run until a line is written. Every wait gives up after a
 // deadline; a process still running then is killed.
 class Child {
  public:
-  Child(const std::string& dir, const std::vector<std::string>& arguments,
+  Child(const std::string& binary, const std::string& dir, const std::vector<std::string>& arguments,
         Input input = Input::Pipe, Output output = Output::Pipe);
   ~Child();
   Child(const Child&) = delete;
@@ -85,9 +85,10 @@ class Child {
   RunResult result_;
 };
 
-// Runs the tool in `dir` to its end with `input` on standard input (then its
+// Runs `binary` in `dir` to its end with `input` on standard input (then its
 // end) and returns what it printed and its status.
-RunResult RunBinary(const std::string& dir, const std::vector<std::string>& arguments,
+RunResult RunBinary(const std::string& binary, const std::string& dir,
+                    const std::vector<std::string>& arguments,
                     std::string_view input = "", Input input_kind = Input::Pipe,
                     Output output = Output::Pipe);
 

@@ -10,27 +10,18 @@
 #include <memory>
 #include <string_view>
 
-#include "estimators/bootstrap.h"
 #include "estimators/estimate.h"
-#include "estimators/plugin.h"
 #include "estimators/random_source.h"
-#include "estimators/schnabel.h"
 #include "input/frequency_file.h"
 #include "input/frequency_table.h"
+#include "testing/report_order.h"
 
 namespace frq {
 namespace {
 
-struct Run {
+struct Run : test::TableEstimates {
   FrequencyTable table;
-  Estimate S = -1;
-  EstimateFlags census;
-  bool bootstrapped = false;
-  double bootstrap = 0.0;
-  EstimateFlags bootstrap_flags;
   RandomState state;  // fresh before the bootstrap, as it left it after
-  Estimate P = -1;
-  EstimateFlags plugin;
 };
 
 // Reads `bytes` into a table whose every entry first holds `stale`, then
@@ -42,14 +33,7 @@ std::unique_ptr<Run> RunFile(std::string_view bytes, int32_t stale = 0) {
   const ReadOutcome outcome = ReadFrequencyFile(source, run->table);
   EXPECT_TRUE(outcome.valid) << outcome.message;
   if (!outcome.valid) return run;
-  const FrequencyTable& t = run->table;
-  run->S = SchnabelEstimate(t.k, t.n, run->census);
-  if (!run->census.overflow) {
-    run->bootstrapped = true;
-    run->bootstrap = BootstrapEstimate(t, run->S, BootstrapReplicates,
-                                       run->bootstrap_flags, run->state);
-  }
-  run->P = PluginEstimate(t, run->plugin);
+  static_cast<test::TableEstimates&>(*run) = test::EstimateInReportOrder(run->table, run->state);
   return run;
 }
 
