@@ -5,6 +5,7 @@
 #include "driver/estimate_report.h"
 #include "driver/platform.h"
 #include "driver/result_table.h"
+#include "driver/text.h"
 #include "estimators/random_source.h"
 #include "input/frequency_file.h"
 
@@ -28,9 +29,10 @@ std::optional<Failure> ReadEntry(const std::string& name, FrequencyTable& table,
 std::optional<Failure> ProcessEntry(const std::string& name, FrequencyTable& table,
                                     RandomState& state, RunCounters& counters,
                                     Console& console, ResultTable& result_table) {
+  const std::string shown = PrintableName(name);
   if (auto failure = console.Line("")) return failure;
   if (auto failure = console.Line(Rule)) return failure;
-  if (auto failure = console.Line("Reading file:" + name)) return failure;
+  if (auto failure = console.Line("Reading file:" + shown)) return failure;
   if (auto failure = console.Line(Rule)) return failure;
 
   ReadOutcome outcome;
@@ -39,11 +41,11 @@ std::optional<Failure> ProcessEntry(const std::string& name, FrequencyTable& tab
     if (!outcome.message.empty()) {
       if (auto failure = console.Line(outcome.message)) return failure;
     }
-    if (auto failure = console.Line("The data in file " + name +
+    if (auto failure = console.Line("The data in file " + shown +
                                     " do not follow the input format (see file manual.txt).")) {
       return failure;
     }
-    if (auto failure = console.Line("File " + name + " will not be processed.")) return failure;
+    if (auto failure = console.Line("File " + shown + " will not be processed.")) return failure;
     if (auto failure = console.Line("Press Enter to continue.")) return failure;
     return console.WaitForEnter();
   }
@@ -55,11 +57,10 @@ std::optional<Failure> ProcessEntry(const std::string& name, FrequencyTable& tab
   if (auto failure = ReportEstimates(table, state, counters, console, estimates)) {
     return failure;
   }
-  return result_table.AppendRow(name, table.n, table.k, estimates.P, estimates.B, estimates.S);
+  return result_table.AppendRow(name, table.n, table.k, estimates);
 }
 
-std::optional<Failure> Run(const std::vector<std::string>& arguments, Console& console,
-                           ResultTable& result_table) {
+std::optional<Failure> Run(const std::vector<std::string>& arguments, Console& console) {
   std::string path;
   for (const std::string& argument : arguments) {
     if (!argument.empty()) {
@@ -73,6 +74,7 @@ std::optional<Failure> Run(const std::vector<std::string>& arguments, Console& c
     }
     path = "table.txt";
   }
+  ResultTable result_table;
   if (auto failure = result_table.CreateTable(path)) return failure;
 
   RunCounters counters;
@@ -80,7 +82,11 @@ std::optional<Failure> Run(const std::vector<std::string>& arguments, Console& c
   const auto table = std::make_unique<FrequencyTable>();
   {
     FrqListing listing;
-    while (const std::optional<std::string> name = listing.Next()) {
+    if (auto failure = listing.Open()) return failure;
+    for (;;) {
+      std::optional<std::string> name;
+      if (auto failure = listing.Next(name)) return failure;
+      if (!name) break;
       if (auto failure = ProcessEntry(*name, *table, state, counters, console, result_table)) {
         return failure;
       }
@@ -98,11 +104,8 @@ std::optional<Failure> Run(const std::vector<std::string>& arguments, Console& c
 }  // namespace
 
 int RunBatch(const std::vector<std::string>& arguments, Console& console) {
-  ResultTable result_table;
-  const std::optional<Failure> failure = Run(arguments, console, result_table);
+  const std::optional<Failure> failure = Run(arguments, console);
   if (!failure) return 0;
-  // Keep what was computed: the rows reach the table before the report.
-  (void)result_table.WriteOut();
   console.Report(*failure);
   return 1;
 }

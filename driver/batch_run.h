@@ -12,8 +12,8 @@ namespace frq {
 // there is none), reads every *.frq entry in listing order, reports each on
 // `console`, writes one table row per valid file and ends with the summary
 // and a pause. Returns 0 after a complete run, 1 when a file or console
-// operation failed; the failure is then reported on one line, after the rows
-// already computed have been written out.
+// operation failed; the failure is then reported on one line. The table
+// holds the rows of the files finished before it.
 int RunBatch(const std::vector<std::string>& arguments, Console& console);
 
 }  // namespace frq

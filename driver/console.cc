@@ -1,17 +1,12 @@
 #include "driver/console.h"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <charconv>
+#include <string>
+
+#include "driver/platform.h"
+#include "driver/text.h"
 
 namespace frq {
-
-std::string Decimal(int64_t value) {
-  char digits[24];
-  const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return std::string(digits, result.ptr);
-}
 
 std::optional<Failure> Console::Write(std::string_view bytes) {
   const int error = WriteAll(output_, bytes);
@@ -39,13 +34,12 @@ std::optional<Failure> Console::WaitForEnter() {
   // pause takes exactly one line of a redirected input.
   for (;;) {
     char ch;
-    const ssize_t count = ::read(input_, &ch, 1);
+    const long count = ReadSome(input_, &ch, 1);
     if (count == 1) {
       if (ch == '\n') return std::nullopt;
       continue;
     }
     if (count == 0) return std::nullopt;
-    if (errno == EINTR) continue;
     if (errno == EBADF) return std::nullopt;  // no standard input at all
     return Failure{"cannot read standard input", ErrorText(errno)};
   }

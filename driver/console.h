@@ -4,16 +4,15 @@
 
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <string_view>
 
-#include "driver/platform.h"
+#include "driver/failure.h"
 
 namespace frq {
 
 class Console {
  public:
-  Console(int output_fd = 1, int input_fd = 0) : output_(output_fd), input_(input_fd) {}
+  explicit Console(int output_fd = 1, int input_fd = 0) : output_(output_fd), input_(input_fd) {}
 
   // Writes `text` followed by CR LF.
   std::optional<Failure> Line(std::string_view text);
@@ -33,8 +32,5 @@ class Console {
   int output_;
   int input_;
 };
-
-// Plain decimal: a minus sign when negative, no padding.
-std::string Decimal(int64_t value);
 
 }  // namespace frq

@@ -10,16 +10,19 @@ namespace frq {
 
 namespace {
 
-constexpr std::string_view OverflowLine = "OVERFLOW !!!";
+// An estimate that overflowed: its line, one more overflow, and -1.
+std::optional<Failure> ReportOverflow(RunCounters& counters, Console& console, Estimate& value) {
+  value = -1;
+  counters.overflows = WrapAdd(counters.overflows, 1);
+  return console.Line("OVERFLOW !!!");
+}
 
 }  // namespace
 
 std::optional<Failure> ReportBootstrap(const EstimateFlags& flags, double result,
                                        RunCounters& counters, Console& console, Estimate& B) {
   if (flags.overflow) {
-    if (auto failure = console.Line(OverflowLine)) return failure;
-    counters.overflows = WrapAdd(counters.overflows, 1);
-    B = -1;
+    if (auto failure = ReportOverflow(counters, console, B)) return failure;
   } else if (flags.inconsistent) {
     if (auto failure = console.Line("ERROR in Bootstrap!!!")) return failure;
     if (auto failure = console.Line("Press Enter to proceed")) return failure;
@@ -39,9 +42,7 @@ std::optional<Failure> ReportEstimates(const FrequencyTable& table, RandomState&
   estimates.S = SchnabelEstimate(table.k, table.n, flags);
   const bool census_overflowed = flags.overflow;
   if (census_overflowed) {
-    estimates.S = -1;
-    if (auto failure = console.Line(OverflowLine)) return failure;
-    counters.overflows = WrapAdd(counters.overflows, 1);
+    if (auto failure = ReportOverflow(counters, console, estimates.S)) return failure;
   }
   if (auto failure = console.Line("Schnabel census max. likelihood:", estimates.S)) {
     return failure;
@@ -60,9 +61,7 @@ std::optional<Failure> ReportEstimates(const FrequencyTable& table, RandomState&
   flags = EstimateFlags{};
   estimates.P = PluginEstimate(table, flags);
   if (flags.overflow) {
-    estimates.P = -1;
-    if (auto failure = console.Line(OverflowLine)) return failure;
-    counters.overflows = WrapAdd(counters.overflows, 1);
+    if (auto failure = ReportOverflow(counters, console, estimates.P)) return failure;
   }
   return console.Line("Plug-in heuristic max. likelihood:", estimates.P);
 }

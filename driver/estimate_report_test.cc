@@ -1,7 +1,6 @@
 #include "driver/estimate_report.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <memory>
@@ -9,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "testing/captured_console.h"
 #include "testing/landscapes.h"
 #include "driver/console.h"
 #include "estimators/bootstrap.h"
@@ -21,50 +21,6 @@
 
 namespace frq {
 namespace {
-
-// A console on pipes: the given standard input, and the output collected.
-class PipeConsole {
- public:
-  explicit PipeConsole(const std::string& input) {
-    EXPECT_EQ(::pipe(output_), 0);
-    EXPECT_EQ(::pipe(input_), 0);
-    EXPECT_EQ(::write(input_[1], input.data(), input.size()),
-              static_cast<ssize_t>(input.size()));
-    ::close(input_[1]);
-    console_ = std::make_unique<Console>(output_[1], input_[0]);
-  }
-  ~PipeConsole() {
-    ::close(output_[0]);
-    if (output_[1] >= 0) ::close(output_[1]);
-    ::close(input_[0]);
-  }
-
-  Console& console() { return *console_; }
-
-  // Everything written so far; the console must not be used afterwards.
-  std::string Output() {
-    ::close(output_[1]);
-    output_[1] = -1;
-    return ReadAll(output_[0]);
-  }
-  // What the console left unread of its input.
-  std::string UnreadInput() { return ReadAll(input_[0]); }
-
- private:
-  static std::string ReadAll(int fd) {
-    std::string bytes;
-    char buffer[4096];
-    ssize_t count;
-    while ((count = ::read(fd, buffer, sizeof buffer)) > 0) {
-      bytes.append(buffer, static_cast<size_t>(count));
-    }
-    return bytes;
-  }
-
-  int output_[2];
-  int input_[2];
-  std::unique_ptr<Console> console_;
-};
 
 const std::string TwoLines = "first\nsecond\n";
 
@@ -96,7 +52,7 @@ TEST(ReportBootstrap, TurnsEachOutcomeIntoItsLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    PipeConsole pipes(TwoLines);
+    test::CapturedConsole pipes(TwoLines);
     RunCounters counters{4, 7};
     Estimate B = -1;
     EXPECT_EQ(ReportBootstrap(c.flags, c.result, counters, pipes.console(), B), std::nullopt);
@@ -123,7 +79,7 @@ struct Report {
 };
 
 Report ReportOf(const FrequencyTable& table, RandomState& state) {
-  PipeConsole pipes(TwoLines);
+  test::CapturedConsole pipes(TwoLines);
   Report report;
   report.counters = {4, 7};
   EXPECT_EQ(ReportEstimates(table, state, report.counters, pipes.console(), report.estimates),

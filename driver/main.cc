@@ -1,5 +1,6 @@
 #include <csignal>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "driver/batch_run.h"
@@ -7,9 +8,16 @@
 #include "driver/platform.h"
 
 int main(int argc, char** argv) {
-  // A closed pipe must fail the write, not kill the process silently.
+  // A closed pipe must fail the write, not kill the process silently; a file
+  // size limit must fail the table's write, which then keeps whole lines.
   std::signal(SIGPIPE, SIG_IGN);
-  frq::ReserveStandardDescriptors();
+  std::signal(SIGXFSZ, SIG_IGN);
+  if (!frq::ReserveStandardDescriptors()) {
+    constexpr std::string_view Message =
+        "Error: cannot keep the standard descriptors taken: no stand-in could be opened\r\n";
+    (void)frq::WriteAll(2, Message);
+    return 1;
+  }
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   frq::Console console;
   return frq::RunBatch(arguments, console);

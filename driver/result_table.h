@@ -1,38 +1,53 @@
 // The result table: a header line and one semicolon-separated row per valid
-// file, every line ended by CR LF, written through a buffer.
+// file, every line ended by CR LF. Each line reaches the file with one write
+// as soon as it is added, so the table on disk always holds the header and
+// the rows of every file finished so far, and never part of a line.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
+#include "driver/failure.h"
 #include "driver/platform.h"
+#include "estimators/estimate.h"
 
 namespace frq {
 
 inline constexpr std::string_view TableHeader =
     "FileName; Restarts ;  Different ;  Plug_in;  Bootstrap; Schnabel_ML";
 
+// The three estimates of one file: S the census, B the bootstrap, P the
+// plug-in. -1 marks an overflow (or a bootstrap not run), -2 a bootstrap
+// that found the file's counts inconsistent.
+struct FileEstimates {
+  Estimate S = -1;
+  Estimate B = -1;
+  Estimate P = -1;
+};
+
 class ResultTable {
  public:
-  // Creates or truncates the table at `path`, holds it locked for writing
-  // and puts the header line in the buffer.
+  // Creates the table at `path`, or empties it once it is held locked for
+  // writing, and writes the header line. An existing frequency file is
+  // refused and left untouched.
   std::optional<Failure> CreateTable(const std::string& path);
-  // Adds the row "name  ;  n ; k  ;  P  ;  B  ;  S".
-  std::optional<Failure> AppendRow(std::string_view name, int32_t n, int32_t k, int32_t P,
-                                   int32_t B, int32_t S);
-  // Writes out the buffer and closes the file.
+  // Writes the row "name  ;  n ; k  ;  P  ;  B  ;  S", the name's control
+  // bytes made visible.
+  std::optional<Failure> AppendRow(std::string_view name, int32_t n, int32_t k,
+                                   const FileEstimates& estimates);
+  // Closes the file.
   std::optional<Failure> CloseTable();
-  // Writes out what the buffer holds; used on the failure path so that no
-  // row already computed is lost.
-  std::optional<Failure> WriteOut();
 
  private:
-  static constexpr size_t BufferLimit = 65536;
+  // Writes one whole line; when the write fails part-way (a full disk), the
+  // file is cut back to its last whole line.
+  std::optional<Failure> WriteLine(std::string line);
 
   std::string path_;
   FileDescriptor file_;
-  std::string buffer_;
+  uint64_t whole_lines_size_ = 0;
 };
 
 }  // namespace frq

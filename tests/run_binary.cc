@@ -1,12 +1,13 @@
-#include "run_binary.h"
+#include "tests/run_binary.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,8 @@
 #include <iterator>
 #include <stdexcept>
 #include <thread>
+
+#include "driver/platform.h"
 
 namespace frq::test {
 
@@ -40,51 +43,11 @@ void MakePipe(int ends[2]) {
   if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
 }
 
-bool EndsInFrq(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return tail == ".frq";
-}
-
 }  // namespace
 
-ScratchDir::ScratchDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "frq-e2e-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-ScratchDir::~ScratchDir() {
-  std::error_code ignored;
-  std::filesystem::remove_all(path_, ignored);
-}
-
-void ScratchDir::Write(const std::string& name, std::string_view bytes) const {
-  std::ofstream file(Path(name), std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!file.flush()) throw std::runtime_error("cannot write fixture " + name);
-}
-
-std::optional<std::string> ScratchDir::Read(const std::string& name) const {
-  std::ifstream file(Path(name), std::ios::binary);
-  if (!file.is_open()) return std::nullopt;
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> ScratchDir::FrqNames() const {
-  std::vector<std::string> names;
-  DIR* dir = ::opendir(path_.c_str());
-  if (dir == nullptr) throw std::runtime_error("cannot list " + path_);
-  while (const dirent* entry = ::readdir(dir)) {
-    if (EndsInFrq(entry->d_name)) names.emplace_back(entry->d_name);
-  }
-  ::closedir(dir);
-  return names;
-}
-
 Child::Child(const std::string& binary, const std::string& dir,
-             const std::vector<std::string>& arguments, Input input, Output output) {
+             const std::vector<std::string>& arguments, Input input, Output output,
+             const RunOptions& options) {
   // A write to a pipe whose reader is gone must fail here, not end the tests.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<char*> argv;
@@ -111,6 +74,19 @@ Child::Child(const std::string& binary, const std::string& dir,
     if (output == Output::DevFull) ::dup2(dev_full, 1);
     if (out[1] >= 0) ::dup2(out[1], 1);
     ::dup2(err[1], 2);
+    if (options.nonblocking_input) ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
+    if (options.file_size_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                         static_cast<rlim_t>(options.file_size_limit)};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    if (options.unprivileged && ::geteuid() == 0) {
+      // The traditional unprivileged user and group.
+      constexpr uid_t Nobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0) {
+        ::_exit(127);
+      }
+    }
     // Ignored signals stay ignored across exec: give the tool the default.
     ::signal(SIGPIPE, SIG_DFL);
     ::execv(argv[0], argv.data());
@@ -145,6 +121,10 @@ void Child::WriteInput(std::string_view bytes) {
 }
 
 void Child::CloseInput() { CloseFd(input_); }
+
+void Child::Signal(int signal) {
+  if (pid_ > 0) ::kill(pid_, signal);
+}
 
 bool Child::Collect(int wait_ms) {
   pollfd fds[2];
@@ -213,8 +193,8 @@ void Child::Kill() {
 
 RunResult RunBinary(const std::string& binary, const std::string& dir,
                     const std::vector<std::string>& arguments, std::string_view input,
-                    Input input_kind, Output output) {
-  Child child(binary, dir, arguments, input_kind, output);
+                    Input input_kind, Output output, const RunOptions& options) {
+  Child child(binary, dir, arguments, input_kind, output, options);
   child.WriteInput(input);
   child.CloseInput();
   return child.Finish();

@@ -10,30 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "testing/scratch_dir.h"
+
 namespace frq::test {
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& path() const { return path_; }
-  std::string Path(const std::string& name) const { return path_ + "/" + name; }
-  // Creates or replaces the file `name` with exactly `bytes`.
-  void Write(const std::string& name, std::string_view bytes) const;
-  // The bytes of the file `name`; none when it does not exist.
-  std::optional<std::string> Read(const std::string& name) const;
-  // Names ending in ".frq" in any letter case, in the order the system
-  // lists the directory: the order in which the tool processes them.
-  std::vector<std::string> FrqNames() const;
-
- private:
-  std::string path_;
-};
 
 // Standard input: a pipe, /dev/null, no descriptor at all, or a directory
 // (every read fails).
@@ -41,6 +20,17 @@ enum class Input { Pipe, DevNull, Closed, Directory };
 // Standard output: a pipe, /dev/full, a pipe whose reader is gone, or no
 // descriptor at all.
 enum class Output { Pipe, DevFull, ClosedPipe, Closed };
+
+// How the child is set up beyond its descriptors.
+struct RunOptions {
+  // Run as an unprivileged user when the tests run as root, so that file
+  // permissions apply to the child.
+  bool unprivileged = false;
+  // RLIMIT_FSIZE in bytes (a full disk at that size), or none when negative.
+  long file_size_limit = -1;
+  // Standard input (a pipe) handed over in non-blocking mode.
+  bool nonblocking_input = false;
+};
 
 struct RunResult {
   std::string output;  // standard output; empty unless Output::Pipe
@@ -57,13 +47,15 @@ struct RunResult {
 class Child {
  public:
   Child(const std::string& binary, const std::string& dir, const std::vector<std::string>& arguments,
-        Input input = Input::Pipe, Output output = Output::Pipe);
+        Input input = Input::Pipe, Output output = Output::Pipe, const RunOptions& options = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
 
   void WriteInput(std::string_view bytes);
   void CloseInput();
+  // Sends `signal` to the running child.
+  void Signal(int signal);
   // Collects standard output until it contains `text`; false when the
   // output ends or the deadline passes first.
   bool WaitForOutput(std::string_view text);
@@ -90,6 +82,6 @@ class Child {
 RunResult RunBinary(const std::string& binary, const std::string& dir,
                     const std::vector<std::string>& arguments,
                     std::string_view input = "", Input input_kind = Input::Pipe,
-                    Output output = Output::Pipe);
+                    Output output = Output::Pipe, const RunOptions& options = {});
 
 }  // namespace frq::test

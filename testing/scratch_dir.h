@@ -1,0 +1,34 @@
+// A fresh directory for one test, removed with everything in it when the
+// object goes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace frq::test {
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string Path(const std::string& name) const { return path_ + "/" + name; }
+  // Creates or replaces the file `name` with exactly `bytes`, and the
+  // directories it lies in.
+  void Write(const std::string& name, std::string_view bytes) const;
+  // The bytes of the file `name`; none when it does not exist.
+  std::optional<std::string> Read(const std::string& name) const;
+  // Names ending in ".frq" in any letter case, in the order the system
+  // lists the directory: the order in which the tool processes them.
+  std::vector<std::string> FrqNames() const;
+
+ private:
+  std::string path_;
+};
+
+}  // namespace frq::test
