@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,23 +21,18 @@ using namespace std::string_view_literals;
 // a valid read was not written by the reader.
 constexpr int32_t Stale = 0x5EED;
 
-// Serves its bytes in pieces like StringSource, but where the bytes end it
-// reports a read error (-1) instead of the end of the file.
+// A StringSource that reports a read error (-1) where its bytes end,
+// instead of the end of the file.
 class FailingSource : public ByteSource {
  public:
-  FailingSource(std::string_view bytes, size_t piece) : bytes_(bytes), piece_(piece) {}
+  FailingSource(std::string_view bytes, size_t piece) : bytes_(bytes, piece) {}
   long Read(unsigned char* buffer, size_t capacity) override {
-    if (position_ == bytes_.size()) return -1;
-    const size_t count = std::min({capacity, piece_, bytes_.size() - position_});
-    std::memcpy(buffer, bytes_.data() + position_, count);
-    position_ += count;
-    return static_cast<long>(count);
+    const long count = bytes_.Read(buffer, capacity);
+    return count == 0 ? -1 : count;
   }
 
  private:
-  std::string_view bytes_;
-  size_t piece_;
-  size_t position_ = 0;
+  StringSource bytes_;
 };
 
 // One file and what the reader must make of it. For a valid file, f lists
@@ -119,12 +113,29 @@ void ExpectReads(const std::vector<Case>& cases) {
   }
 }
 
+// The reader's messages, written out here so that a changed text fails.
+constexpr std::string_view FirstLineText =
+    "The first line of an input file should contain the number of restarts.";
+constexpr std::string_view RestartLimitText =
+    "The total number of restarts exceeds the limit = 30000";
+constexpr std::string_view TooFewRestartsText = "The number of restarts should be at least 1.";
+constexpr std::string_view EarlyEndText = "The data end before all restarts are accounted for.";
+constexpr std::string_view MultiplicityRangeText =
+    "A multiplicity should lie between 0 and 30000.";
+constexpr std::string_view NegativeCountText =
+    "The counts of local optima should not be negative.";
+constexpr std::string_view NoOptimumText = "The file should count at least one local optimum.";
+
 constexpr int32_t Int32Max = 2147483647;
 constexpr int32_t Int32Min = -2147483647 - 1;
 
-// An integer token as the count of the only data line of a file with n = 1:
-// a positive value is stored in f[1] and k, 0 leaves the restart
-// unaccounted for, a negative value is refused, and so is an invalid token.
+// Each integer form in the two places a file holds integers. As the first
+// token, n: a value from 1 to 30000 is read (the file then counts one
+// optimum visited n times), a larger one, 0 or a negative one is refused
+// with its message, and an invalid token with the first-line message. As
+// the count of the only data line of a file with n = 1: a positive value is
+// stored in f[1] and k, 0 leaves the restart unaccounted for, a negative
+// value is refused, and an invalid token is refused without a message.
 TEST(ReadFrequencyFile, ReadsIntegerForms) {
   struct Form {
     std::string_view token;
@@ -141,6 +152,7 @@ TEST(ReadFrequencyFile, ReadsIntegerForms) {
       {"$ff", 255}, {"0xFf", 255}, {"$0", 0}, {"0x00000000", 0},
       {"$7FFFFFFF", Int32Max}, {"0x00000000007fffffff", Int32Max},
       {"$FFFFFFFF", -1}, {"0XffffFFFF", -1}, {"$80000000", Int32Min},
+      {"$7530", 30000}, {"$7531", 30001}, {"30000", 30000}, {"30001", 30001},
       {"$100000000", std::nullopt}, {"0x123456789", std::nullopt},
       // Invalid forms.
       {"-$64", std::nullopt}, {"+0x64", std::nullopt}, {"-x1", std::nullopt},
@@ -152,6 +164,19 @@ TEST(ReadFrequencyFile, ReadsIntegerForms) {
   };
   std::vector<Case> cases;
   for (const Form& form : forms) {
+    const std::string as_n = "n " + std::string(form.token);
+    if (!form.value) {
+      cases.push_back(Refused(as_n, std::string(form.token) + "\r\n1 1\r\n", FirstLineText));
+    } else if (*form.value > MaxRestarts) {
+      cases.push_back(Refused(as_n, std::string(form.token) + "\r\n1 1\r\n", RestartLimitText));
+    } else if (*form.value < 1) {
+      cases.push_back(Refused(as_n, std::string(form.token) + "\r\n1 1\r\n", TooFewRestartsText));
+    } else {
+      const auto n = static_cast<int32_t>(*form.value);
+      cases.push_back(Valid(as_n, std::string(form.token) + "\r\n" + std::to_string(n) + " 1\r\n",
+                            n, 1, {{n, 1}}));
+    }
+
     const std::string label = "count " + std::string(form.token);
     const std::string bytes = "1\r\n1 " + std::string(form.token) + "\r\n";
     if (!form.value) {
@@ -160,9 +185,9 @@ TEST(ReadFrequencyFile, ReadsIntegerForms) {
       const auto value = static_cast<int32_t>(*form.value);
       cases.push_back(Valid(label, bytes, 1, value, {{1, value}}));
     } else if (*form.value == 0) {
-      cases.push_back(Refused(label, bytes, EarlyEndMessage));
+      cases.push_back(Refused(label, bytes, EarlyEndText));
     } else {
-      cases.push_back(Refused(label, bytes, NegativeCountMessage));
+      cases.push_back(Refused(label, bytes, NegativeCountText));
     }
   }
   ExpectReads(cases);
@@ -184,14 +209,14 @@ TEST(ReadFrequencyFile, ReadsTokensAndBlanks) {
       Valid("control bytes between tokens",
             "\0\x01\x1f\t 3\x0b\x0c\r\n1\0" "1\x1b\r\n\x02" "2\x1f" "1"sv, 3, 2,
             {{1, 1}, {2, 1}}),
-      Refused("byte 127 in the first token", "3\x7f\r\n1 3\r\n", FirstLineMessage),
+      Refused("byte 127 in the first token", "3\x7f\r\n1 3\r\n", FirstLineText),
       Refused("byte 255 in a count", "3\r\n1 3\xff\r\n"),
       // Byte 26 ends the data; nothing after it is read.
       Valid("end mark after the last line", "3\r\n1 3\r\n\x1a" "garbage 1.5\r\n", 3, 3, {{1, 3}}),
       Valid("end mark right after the count", "3\r\n1 3\x1a" "2 5\r\n", 3, 3, {{1, 3}}),
-      Refused("end mark inside the data", "3\r\n1 1\x1a" "2 1\r\n", EarlyEndMessage),
-      Refused("end mark in the first token", "3\x1a" "0\r\n3 1\r\n", EarlyEndMessage),
-      Refused("end mark before everything", "\x1a" "3\r\n3 1\r\n", TooFewRestartsMessage),
+      Refused("end mark inside the data", "3\r\n1 1\x1a" "2 1\r\n", EarlyEndText),
+      Refused("end mark in the first token", "3\x1a" "0\r\n3 1\r\n", EarlyEndText),
+      Refused("end mark before everything", "\x1a" "3\r\n3 1\r\n", TooFewRestartsText),
       ThenReadError(
           Valid("end mark before a read error", "3\r\n3 1\x1a", 3, 1, {{3, 1}})),
   });
@@ -219,33 +244,11 @@ TEST(ReadFrequencyFile, ReadsTheFirstLine) {
       // have ended the data with f[20] = 30.
       Valid("numbers after n", "10 20 30\r\n1 10\r\n", 10, 10, {{1, 10}}),
       Valid("n on the third line", "\r\n \t \r\n   10 restarts\r\n1 10\r\n", 10, 10, {{1, 10}}),
-      Valid("n as +100", "+100\r\n100 1\r\n", 100, 1, {{100, 1}}),
-      Valid("n as $64", "$64\r\n100 1\r\n", 100, 1, {{100, 1}}),
-      Valid("n as 0x64", "0x64\r\n100 1\r\n", 100, 1, {{100, 1}}),
-      Valid("n as 0X64", "0X64\r\n100 1\r\n", 100, 1, {{100, 1}}),
-      Valid("n as x64", "x64\r\n100 1\r\n", 100, 1, {{100, 1}}),
-      Valid("n as X64", "X64\r\n100 1\r\n", 100, 1, {{100, 1}}),
-      Refused("n as -$64", "-$64\r\n100 1\r\n", FirstLineMessage),
-      Refused("n as +0x64", "+0x64\r\n100 1\r\n", FirstLineMessage),
-      Refused("n as 1e3", "1e3\r\n1000 1\r\n", FirstLineMessage),
-      Refused("n glued to text", "10restarts\r\n1 10\r\n", FirstLineMessage),
-      Refused("text before n", "restarts 10\r\n1 10\r\n", FirstLineMessage),
-      Refused("n = 10", "n = 10\r\n1 10\r\n", FirstLineMessage),
-      Refused("n as 2147483648", "2147483648\r\n1 1\r\n", FirstLineMessage),
-      Refused("n as -2147483649", "-2147483649\r\n1 1\r\n", FirstLineMessage),
-  });
-}
-
-TEST(ReadFrequencyFile, AcceptsAtMostMaxRestarts) {
-  ExpectReads({
-      // The stale fill shows that all of f[0..30000] is cleared.
-      Valid("n = 30000", "30000\r\n30000 1\r\n", 30000, 1, {{30000, 1}}),
-      Valid("n = $7530", "$7530\r\n1 30000\r\n", 30000, 30000, {{1, 30000}}),
-      Refused("n = 30001", "30001\r\n1 30001\r\n", RestartLimitMessage),
+      Refused("n glued to text", "10restarts\r\n1 10\r\n", FirstLineText),
+      Refused("text before n", "restarts 10\r\n1 10\r\n", FirstLineText),
+      Refused("n = 10", "n = 10\r\n1 10\r\n", FirstLineText),
       // No data line is read after the limit message.
-      Refused("n = 30001, bad data", "30001\r\n-5 x\r\n", RestartLimitMessage),
-      Refused("n = $7531", "$7531\r\n", RestartLimitMessage),
-      Refused("n = 2147483647", "2147483647\r\n", RestartLimitMessage),
+      Refused("n = 30001, bad data", "30001\r\n-5 x\r\n", RestartLimitText),
   });
 }
 
@@ -276,31 +279,28 @@ TEST(ReadFrequencyFile, ReadsDataLines) {
 
 TEST(ReadFrequencyFile, RefusesWithItsMessages) {
   ExpectReads({
-      Refused("empty file", "", TooFewRestartsMessage),
-      Refused("all-blank file", " \t\r\n\r\n\0\x01\n"sv, TooFewRestartsMessage),
-      Refused("n = 0", "0\r\n1 1\r\n", TooFewRestartsMessage),
-      Refused("n = -5", "-5 restarts\r\n1 1\r\n", TooFewRestartsMessage),
-      Refused("n = -2147483648", "-2147483648\r\n", TooFewRestartsMessage),
-      Refused("n = $FFFFFFFF", "$FFFFFFFF\r\n1 1\r\n", TooFewRestartsMessage),
+      Refused("empty file", "", TooFewRestartsText),
+      Refused("all-blank file", " \t\r\n\r\n\0\x01\n"sv, TooFewRestartsText),
+      Refused("n = -5", "-5 restarts\r\n1 1\r\n", TooFewRestartsText),
 
-      Refused("no data line", "10\r\n", EarlyEndMessage),
-      Refused("too few restarts counted", "10\r\n1 4\r\n2 2\r\n", EarlyEndMessage),
-      Refused("missing count", "10\r\n1 4\r\n3\r\n", EarlyEndMessage),
-      Refused("only zero counts", "3\r\n1 0\r\n2 0\r\n", EarlyEndMessage),
+      Refused("no data line", "10\r\n", EarlyEndText),
+      Refused("too few restarts counted", "10\r\n1 4\r\n2 2\r\n", EarlyEndText),
+      Refused("missing count", "10\r\n1 4\r\n3\r\n", EarlyEndText),
+      Refused("only zero counts", "3\r\n1 0\r\n2 0\r\n", EarlyEndText),
 
       // The multiplicity is checked before its count is read.
-      Refused("multiplicity -1", "10\r\n-1 5\r\n", MultiplicityRangeMessage),
-      Refused("multiplicity 30001", "10\r\n30001 1\r\n", MultiplicityRangeMessage),
-      Refused("multiplicity 30001, no count", "10\r\n30001", MultiplicityRangeMessage),
-      Refused("multiplicity 30001, bad count", "10\r\n30001 1.5\r\n", MultiplicityRangeMessage),
-      Refused("multiplicity -2147483648", "10\r\n-2147483648 1\r\n", MultiplicityRangeMessage),
+      Refused("multiplicity -1", "10\r\n-1 5\r\n", MultiplicityRangeText),
+      Refused("multiplicity 30001", "10\r\n30001 1\r\n", MultiplicityRangeText),
+      Refused("multiplicity 30001, no count", "10\r\n30001", MultiplicityRangeText),
+      Refused("multiplicity 30001, bad count", "10\r\n30001 1.5\r\n", MultiplicityRangeText),
+      Refused("multiplicity -2147483648", "10\r\n-2147483648 1\r\n", MultiplicityRangeText),
 
-      Refused("count -1", "10\r\n1 -1 more\r\n", NegativeCountMessage),
-      Refused("count $80000000", "10\r\n1 2\r\n2 $80000000\r\n", NegativeCountMessage),
+      Refused("count -1", "10\r\n1 -1 more\r\n", NegativeCountText),
+      Refused("count $80000000", "10\r\n1 2\r\n2 $80000000\r\n", NegativeCountText),
 
       // The counts add up to 2^31 and wrap to -2^31, then to 0.
-      Refused("k wraps negative", "1\r\n0 2147483647\r\n1 1\r\n", NoOptimumMessage),
-      Refused("k wraps to 0", "1\r\n0 2147483647\r\n0 2147483647\r\n1 2\r\n", NoOptimumMessage),
+      Refused("k wraps negative", "1\r\n0 2147483647\r\n1 1\r\n", NoOptimumText),
+      Refused("k wraps to 0", "1\r\n0 2147483647\r\n0 2147483647\r\n1 2\r\n", NoOptimumText),
 
       // Invalid data tokens are refused without a message of the reader.
       Refused("comma between the numbers", "10\r\n3,2\r\n"),
@@ -315,10 +315,10 @@ TEST(ReadFrequencyFile, RefusesWithItsMessages) {
 // wins over a message the read value would have caused.
 TEST(ReadFrequencyFile, RefusesOnReadErrors) {
   ExpectReads({
-      ThenReadError(Refused("at once", "", FirstLineMessage)),
-      ThenReadError(Refused("in n", "10", FirstLineMessage)),
-      ThenReadError(Refused("after n", "10 restarts", FirstLineMessage)),
-      ThenReadError(Refused("after the CR of the first line", "10\r", FirstLineMessage)),
+      ThenReadError(Refused("at once", "", FirstLineText)),
+      ThenReadError(Refused("in n", "10", FirstLineText)),
+      ThenReadError(Refused("after n", "10 restarts", FirstLineText)),
+      ThenReadError(Refused("after the CR of the first line", "10\r", FirstLineText)),
       ThenReadError(Refused("on the first data line", "10\r\n")),
       ThenReadError(Refused("after a multiplicity", "10\r\n1 ")),
       ThenReadError(Refused("in a multiplicity out of range", "10\r\n30001")),
@@ -355,9 +355,9 @@ TEST(ReadFrequencyFile, ReadsFilesLargerThanItsBuffer) {
             3, 2, {{1, 1}, {2, 1}}),
       Valid("long rest of the first line", "3 " + std::string(200000, 'w') + "\r\n3 1\r\n", 3, 1,
             {{3, 1}}),
-      Refused("data end after 100000 blanks", "3\r\n1 1\r\n" + blanks, EarlyEndMessage),
+      Refused("data end after 100000 blanks", "3\r\n1 1\r\n" + blanks, EarlyEndText),
       Refused("refused far into the file", "3\r\n" + blank_lines + "1 -1\r\n",
-              NegativeCountMessage),
+              NegativeCountText),
   };
   for (const Case& c : cases) {
     for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, size_t{65535},
