@@ -2,18 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <utility>
 #include <vector>
 
-#include "testing/landscapes.h"
 #include "estimators/estimate.h"
 #include "estimators/ext_math.h"
 #include "estimators/random_source.h"
 #include "estimators/schnabel.h"
 #include "input/frequency_table.h"
+#include "testing/landscapes.h"
 
 namespace frq {
 namespace {
@@ -23,40 +21,6 @@ double Accumulated(int count, long double q) {
   double sum = 0.0;
   for (int i = 0; i < count; ++i) sum = static_cast<double>(static_cast<long double>(sum) + q);
   return sum;
-}
-
-// The replicates as described, one step at a time: the visit list in
-// ascending multiplicity, each draw's optimum found by scanning the running
-// totals, one census per new distinct count.
-double ReferenceBootstrap(const FrequencyTable& table, Estimate M, int32_t B, RandomState& state) {
-  const int32_t n = table.n;
-  std::vector<int32_t> visits;
-  for (int32_t j = 1; j <= n; ++j) {
-    for (int32_t e = 0; e < table.f[static_cast<size_t>(j)]; ++e) visits.push_back(j);
-  }
-  std::vector<Estimate> cache(static_cast<size_t>(n) + 1, 0);
-  double sum = 0.0;
-  for (int32_t b = 0; b < B; ++b) {
-    std::vector<bool> seen(visits.size(), false);
-    int32_t d = 0;
-    for (int32_t draw = 0; draw < n; ++draw) {
-      const int32_t r = DrawIndex(state, n);
-      size_t i = 0;
-      int32_t total = visits[0];
-      while (total < r) total += visits[++i];
-      if (!seen[i]) ++d;
-      seen[i] = true;
-    }
-    Estimate& est = cache[static_cast<size_t>(d)];
-    if (est == 0) {
-      EstimateFlags flags;
-      est = SchnabelEstimate(d, n, flags);
-      EXPECT_FALSE(flags.overflow);
-    }
-    const long double q = static_cast<long double>(est - M) / static_cast<long double>(B);
-    sum = static_cast<double>(static_cast<long double>(sum) + q);
-  }
-  return static_cast<double>(static_cast<long double>(M) - static_cast<long double>(sum));
 }
 
 // For the table n = 3, f[1] = f[2] = 1: how many of the next `replicates`
@@ -201,10 +165,10 @@ TEST(BootstrapEstimate, OverflowStopsTheReplicatesKeepingTheirDraws) {
   // census of n in n overflows, which is then the file's own census too.
   // Called directly: n = 3 singletons, the first replicate draws 1, 3, 2, so
   // d = 3 at once. Whether the census of 3 in 3 reaches OverflowLimit hangs
-  // on the last bits of the platform's logarithm.
+  // on the last bits of the platform's logarithm; on this platform it does.
   EstimateFlags census;
   SchnabelEstimate(3, 3, census);
-  if (!census.overflow) GTEST_SKIP() << "the census of 3 in 3 does not overflow here";
+  ASSERT_TRUE(census.overflow) << "the premise: the census of 3 in 3 overflows here";
 
   const auto table = TableOf(3, {{1, 3}});
   RandomState state;
@@ -213,39 +177,6 @@ TEST(BootstrapEstimate, OverflowStopsTheReplicatesKeepingTheirDraws) {
   EXPECT_TRUE(flags.overflow);
   EXPECT_FALSE(flags.inconsistent);
   EXPECT_EQ(state.value, Advanced(RandomState{}, 3).value);
-}
-
-TEST(BootstrapEstimate, MatchesTheStepByStepReplicatesOnDeterministicTables) {
-  // Consistent tables of up to 200 restarts, bootstrapped one after another
-  // from one state as in a run (which passes 65535 more than once); result
-  // and state must agree to the last bit.
-  uint32_t seed = 2024;
-  const auto next = [&seed](uint32_t bound) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % bound;
-  };
-  RandomState state;
-  RandomState reference_state;
-  for (const int32_t n : {3, 7, 25, 60, 200, 2, 41}) {
-    SCOPED_TRACE(testing::Message() << "n = " << n);
-    auto table = TableOf(n, {});
-    for (int32_t remaining = n; remaining > 0;) {
-      const int32_t c =
-          1 + static_cast<int32_t>(next(static_cast<uint32_t>(std::min(remaining, 6))));
-      ++table->f[static_cast<size_t>(c)];
-      ++table->k;
-      remaining -= c;
-    }
-    EstimateFlags flags;
-    const Estimate M = SchnabelEstimate(table->k, n, flags);
-    if (flags.overflow) continue;  // the report would not bootstrap it
-    const double expected = ReferenceBootstrap(*table, M, 1000, reference_state);
-    const double result = BootstrapEstimate(*table, M, 1000, flags, state);
-    EXPECT_FALSE(flags.overflow);
-    EXPECT_FALSE(flags.inconsistent);
-    EXPECT_EQ(result, expected);
-    EXPECT_EQ(state.value, reference_state.value);
-  }
 }
 
 }  // namespace

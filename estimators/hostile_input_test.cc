@@ -106,15 +106,14 @@ TEST(HostileInput, GuardsTurnWrappedAndOversizedCountsIntoMarks) {
 
 // 30000 optima is the most a census or a first repeat may be asked about:
 // with 2 restarts the census likelihood rises to the top of the search and
-// overflows; the first repeat at draw 30001 ends inside its bracket
-// [245798193, 983102769], below the overflow limit.
+// overflows; the first repeat at draw 30001 gives the same 450005613 as for
+// 30000 singletons, below the overflow limit.
 TEST(HostileInput, ThirtyThousandOptimaInTwoRestarts) {
   const auto run = RunFile("2\r\n1 30000\r\n");
   EXPECT_TRUE(run->census.overflow);
   EXPECT_FALSE(run->bootstrapped);
   EXPECT_FALSE(run->plugin.overflow);
-  EXPECT_GE(run->P, 245798193);
-  EXPECT_LE(run->P, 983102769);
+  EXPECT_EQ(run->P, 450005613);
 }
 
 // Counts that wrap all the way round, a multiplicity 0, a class overwritten

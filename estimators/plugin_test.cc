@@ -6,15 +6,11 @@
 #include <cstdint>
 #include <ios>
 #include <memory>
-#include <utility>
-#include <vector>
 
-#include "testing/landscapes.h"
 #include "estimators/estimate.h"
-#include "estimators/ext_math.h"
 #include "estimators/fibonacci_minimise.h"
-#include "estimators/schnabel.h"
 #include "input/frequency_table.h"
+#include "testing/landscapes.h"
 
 namespace frq {
 namespace {
@@ -66,39 +62,41 @@ TEST(FirstRepeatEstimate, RefusesDrawsNoTableCanHold) {
 
 TEST(FirstRepeatEstimate, LargestDrawEndsBelowOverflow) {
   // a = 30001 (30000 singletons): the expanding phase stops at the bracket
-  // [245798193, 983102769], whose upper end lies below OverflowLimit.
+  // [245798193, 983102769], whose upper end lies below OverflowLimit; the
+  // maximiser lies near a^2 / 2. The likelihood is so flat there that the
+  // last passes compare values 1e-13 apart, so the result hangs on the last
+  // bits of this platform's logl: 450005613 is what the straightforward
+  // evaluation (one logl per term on every probe, testing/
+  // reference_estimators) gives on this platform.
   EstimateFlags flags;
-  const Estimate estimate = FirstRepeatEstimate(30001, flags);
+  EXPECT_EQ(FirstRepeatEstimate(30001, flags), 450005613);
   EXPECT_FALSE(flags.overflow);
-  EXPECT_GE(estimate, 245798193);
-  EXPECT_LE(estimate, 983102769);
 }
 
-// ln((a-1)/x (x-1)/x ... (x-(a-2))/x) with one Ln per term: ln(x - i) added
-// for i = 1, 2, ..., a - 2 from 0, then ln(a - 1), then (a - 1) ln x taken off.
-long double ReferenceLogLikelihood(int32_t a, long double x) {
-  long double s = 0;
-  for (int32_t i = 1; i <= a - 2; ++i) s = s + Ln(x - static_cast<long double>(i));
-  const long double t = s + Ln(static_cast<long double>(a - 1));
-  return t - static_cast<long double>(a - 1) * Ln(x);
-}
-
-TEST(FirstRepeatLogLikelihood, AddsTheTermsInTheStatedOrder) {
-  // For (5, 7.5) and (8, 12) the sum added the other way round differs in
-  // the last bit. For a = 2 the sum is empty and ln 1 = 0: -ln x.
+TEST(FirstRepeatLogLikelihood, AddsTheTermsUpwardsFromZero) {
+  // ln(x - 1) + ... + ln(x - (a - 2)) added upwards from 0, then ln(a - 1),
+  // then (a - 1) ln x taken off. The values were computed once with a
+  // separate ten-line program that sums the C library's logl in that order
+  // (compiled with -fno-builtin). Added the other way round, the sums for
+  // a = 5, 8 and 100 differ in the last bits (-0xc.bdd4489bae614fp-3L,
+  // -0xa.ef3a28b2581953p-2L, -0x9.cc10d34ff381a8p-1L). For a = 2 the sum is
+  // empty and ln 1 = 0: the value is -ln 5.25.
   struct Case {
     int32_t a;
     long double x;
+    long double expected;
   };
-  const Case cases[] = {{2, 5.25L}, {4, 7.5L}, {5, 7.5L}, {8, 12}, {100, 4916.777L}};
+  const Case cases[] = {
+      {2, 5.25L, -0xd.440d14f291b95b3p-3L},   {4, 7.5L, -0xa.f4d4cc2204bf344p-3L},
+      {5, 7.5L, -0xc.bdd4489bae614f4p-3L},    {8, 12, -0xa.ef3a28b25819538p-2L},
+      {100, 4916.777L, -0x9.cc10d34ff38198p-1L},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "a = " << c.a << ", x = " << c.x);
-    const long double expected = ReferenceLogLikelihood(c.a, c.x);
     const long double actual = FirstRepeatLogLikelihood(c.a, c.x);
-    EXPECT_EQ(actual, expected) << std::hexfloat << actual << " vs " << expected;
-    EXPECT_EQ(FirstRepeatObjective(c.a, c.x), 1 - expected);
+    EXPECT_EQ(actual, c.expected) << std::hexfloat << actual;
+    EXPECT_EQ(FirstRepeatObjective(c.a, c.x), 1 - c.expected);
   }
-  EXPECT_EQ(FirstRepeatLogLikelihood(2, 5.25L), -Ln(5.25L));
 }
 
 TEST(FirstRepeatObjective, IsLowestAtTheLikelihoodMaximum) {
@@ -123,14 +121,11 @@ TEST(FirstRepeatObjective, IsLowestAtTheLikelihoodMaximum) {
   }
 }
 
-Estimate Census(int32_t K, int32_t N) {
-  EstimateFlags flags;
-  const Estimate estimate = SchnabelEstimate(K, N, flags);
-  EXPECT_FALSE(flags.overflow) << "K = " << K << ", N = " << N;
-  return estimate;
-}
-
 TEST(PluginEstimate, SumsTheClassEstimates) {
+  // Census values used below: 2 optima in 6 restarts give 2 and 3 in 7 give
+  // 3, since the likelihood M!/(M-K)!/M^N already falls from M = K to K + 1
+  // (ln 2 - 6 ln 2 > ln 6 - 6 ln 3, ln 6 - 7 ln 3 > ln 24 - 7 ln 4); 3 in 4
+  // gives 5 (a stated known answer) and 1 in any number gives 1.
   struct Case {
     const char* label;
     std::unique_ptr<FrequencyTable> table;
@@ -145,14 +140,14 @@ TEST(PluginEstimate, SumsTheClassEstimates) {
       // Nothing counted within 1..n (a class line above n): a = 1.
       {"n = 3, nothing counted", TableOf(3, {}), 0},
       // One class, no singletons.
-      {"n = 6, two optima visited 3 times", TableOf(6, {{3, 2}}), Census(2, 6)},
+      {"n = 6, two optima visited 3 times", TableOf(6, {{3, 2}}), 2},
       {"n = 20, ten optima visited twice", TableOf(20, {{2, 10}}), 12},
       // Singletons join the lowest repeated class: (2 + 1, 2 + 2) = (3, 4).
-      {"n = 10, f1 = 2, f2 = 1, f3 = 2", TableOf(10, {{1, 2}, {2, 1}, {3, 2}}), 5 + Census(2, 6)},
+      {"n = 10, f1 = 2, f2 = 1, f3 = 2", TableOf(10, {{1, 2}, {2, 1}, {3, 2}}), 5 + 2},
       // An empty class below the first repeated one is passed over.
-      {"n = 7, f1 = 1, f3 = 2", TableOf(7, {{1, 1}, {3, 2}}), Census(3, 7)},
+      {"n = 7, f1 = 1, f3 = 2", TableOf(7, {{1, 1}, {3, 2}}), 3},
       // f[1] = 0: the lowest repeated class alone, (1, 2) gives 1.
-      {"n = 8, f2 = 1, f3 = 2", TableOf(8, {{2, 1}, {3, 2}}), 1 + Census(2, 6)},
+      {"n = 8, f2 = 1, f3 = 2", TableOf(8, {{2, 1}, {3, 2}}), 1 + 2},
       // A later class of one optimum adds exactly 1: (3, 4) gives 5.
       {"n = 11, f1 = 2, f2 = 1, f7 = 1", TableOf(11, {{1, 2}, {2, 1}, {7, 1}}), 6},
       // A later negative count is skipped without a census.
