@@ -159,20 +159,26 @@ TEST(EndToEndBatchRun, TruncatesExistingTableWhenNoEntryMatches) {
   EXPECT_EQ(dir.Read("table.txt"), TableHeader);
 }
 
+// A malformed file gets its dialogue, a pause and no row; the pauses
+// return at the end of standard input, however it is given.
 TEST(EndToEndBatchRun, MalformedFileGetsDialogueAndNoRow) {
   struct Case {
+    const char* what;
     const char* bytes;
     std::string message;
+    Input input;
   };
   const Case cases[] = {
-      {Unreadable, FirstLineMessage},
-      {"3\r\n1,1\r\n", ""},  // one invalid token in a data line: no message of the reader
+      {"bad first line, empty pipe", Unreadable, FirstLineMessage, Input::Pipe},
+      // One invalid token in a data line: no message of the reader.
+      {"bad data line, /dev/null", "3\r\n1,1\r\n", "", Input::DevNull},
+      {"bad first line, closed input", Unreadable, FirstLineMessage, Input::Closed},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.bytes);
+    SCOPED_TRACE(c.what);
     ScratchDir dir;
     dir.Write("bad.frq", c.bytes);
-    const RunResult run = RunBinary(Tool, dir.path(), {});
+    const RunResult run = RunBinary(Tool, dir.path(), {}, "", c.input);
     ExpectExit(
         run, 0,
         DefaultTableLine + Banner("bad.frq") + Malformed("bad.frq", c.message) + Summary(0, 0));
@@ -199,25 +205,6 @@ TEST(EndToEndBatchRun, ListsUpperCaseAndHiddenNames) {
   const RunResult run = RunBinary(Tool, dir.path(), {});
   ExpectExit(run, 0, console + Summary(0, 0));
   EXPECT_EQ(dir.Read("table.txt"), table);
-}
-
-TEST(EndToEndBatchRun, PausesReturnAtEndOfInput) {
-  struct Case {
-    const char* what;
-    Input input;
-  };
-  const Case cases[] = {
-      {"empty pipe", Input::Pipe}, {"/dev/null", Input::DevNull}, {"closed", Input::Closed}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    ScratchDir dir;
-    dir.Write("bad.frq", Unreadable);
-    const RunResult run = RunBinary(Tool, dir.path(), {}, "", c.input);
-    ExpectExit(run, 0,
-               DefaultTableLine + Banner("bad.frq") + Malformed("bad.frq", FirstLineMessage) +
-                   Summary(0, 0));
-    EXPECT_EQ(dir.Read("table.txt"), TableHeader);
-  }
 }
 
 TEST(EndToEndBatchRun, PauseConsumesExactlyOneLine) {
