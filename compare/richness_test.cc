@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -51,6 +52,16 @@ struct Case {
   Expected expected;
 };
 
+template <size_t N>
+void ExpectCases(const Case (&cases)[N]) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // TableOf fills the entries above n with nonzero garbage: none may count.
+    const std::unique_ptr<FrequencyTable> table = TableOf(c.n, c.counts);
+    ExpectEstimates(EstimateRichness(*table), c.expected);
+  }
+}
+
 // Known answers. chao1, chao1_se, jack1, jack1_se and jack2 from R vegan
 // 2.6-4 specpool(x) on the n x k matrix in which row r holds a 1 in the
 // column of the optimum restart r reached; ace from estimateR(abundances)
@@ -82,12 +93,7 @@ TEST(EstimateRichness, MatchesVegan) {
        {0.875, 2, 0.30935921676911454, 2, 2, 3.1020408163265305, 2.875, 0.875, 3.625}},
       {"two restarts, one optimum", 2, {{2, 1}}, {1, 1, 0, 1, 1, 1, 1, 0, 1}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    // TableOf fills the entries above n with nonzero garbage: none may count.
-    const std::unique_ptr<FrequencyTable> table = TableOf(c.n, c.counts);
-    ExpectEstimates(EstimateRichness(*table), c.expected);
-  }
+  ExpectCases(cases);
 }
 
 TEST(EstimateRichness, InconsistentTablesKeepTheFilesK) {
@@ -107,11 +113,7 @@ TEST(EstimateRichness, InconsistentTablesKeepTheFilesK) {
        {0.4857142857142857, 11.6, 5.8172158288995948169, 8.3906166805568203157,
         41.178306624094098674, 14, 10.4, 1.3856406460551018348, 11.75}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::unique_ptr<FrequencyTable> table = TableOf(c.n, c.counts);
-    ExpectEstimates(EstimateRichness(*table), c.expected);
-  }
+  ExpectCases(cases);
 }
 
 TEST(EstimateRichness, ExtremeTables) {
@@ -125,11 +127,7 @@ TEST(EstimateRichness, ExtremeTables) {
         59999, 173.1993072541958331, 89997}},
       {"one optimum found 30000 times", 30000, {{30000, 1}}, {1, 1, 0, 1, 1, 1, 1, 0, 1}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::unique_ptr<FrequencyTable> table = TableOf(c.n, c.counts);
-    ExpectEstimates(EstimateRichness(*table), c.expected);
-  }
+  ExpectCases(cases);
 }
 
 }  // namespace
