@@ -1,7 +1,6 @@
 #include "compare/census_interval.h"
 
 #include <cmath>
-#include <cstdlib>
 
 #include "estimators/ext_math.h"
 #include "input/frequency_table.h"  // MaxRestarts
