@@ -1,0 +1,88 @@
+#include "compare/command_line.h"
+
+namespace frq {
+
+namespace {
+
+CommandLine UsageError(std::string error) {
+  CommandLine line;
+  line.action = CompareAction::UsageError;
+  line.error = std::move(error);
+  return line;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine line;
+  bool options_ended = false;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (options_ended || argument.size() < 2 || argument[0] != '-') {
+      line.paths.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      options_ended = true;
+    } else if (argument == "--help") {
+      line.action = CompareAction::Help;
+      return line;
+    } else if (argument == "--version") {
+      line.action = CompareAction::Version;
+      return line;
+    } else if (argument.compare(0, 2, "-o") == 0) {
+      if (line.output) return UsageError("option '-o' given twice");
+      std::string file = argument.substr(2);
+      if (argument.size() == 2 && i + 1 < arguments.size()) file = arguments[++i];
+      if (file.empty()) return UsageError("option '-o' needs a FILE");
+      line.output = std::move(file);
+    } else {
+      return UsageError("unknown option '" + argument + "'");
+    }
+  }
+  return line;
+}
+
+std::string_view UsageText() {
+  return "Usage: frq-compare [-o FILE] [--help] [--version] [PATH...]\n";
+}
+
+std::string_view HelpText() {
+  return R"(Usage: frq-compare [-o FILE] [--help] [--version] [PATH...]
+Puts the census and plug-in estimates of frq-estimate beside the species
+richness estimators of ecology, with standard errors and 95% intervals, one
+CSV row per frequency file.
+
+Each PATH is a frequency file (any name) or a directory, whose entries
+ending in ".frq" (any letter case) are read in byte order of their names.
+Without PATH the working directory is read.
+
+  -o FILE    write the CSV to FILE instead of standard output; FILE is
+             replaced only when the run ends, never left half written
+  --help     print this help and exit
+  --version  print the version and exit
+
+Columns (an empty field has no value):
+  file          the path as given, or as found under a directory
+  n, k          restarts; distinct optima
+  f1, f2        optima found once; twice
+  coverage      sample coverage estimate (Chao and Jost 2012)
+  schnabel      census estimate, as frq-estimate gives it
+  schnabel_low, schnabel_high
+                95% likelihood-ratio interval under the census model
+  plugin        plug-in estimate, as frq-estimate gives it
+  chao1, chao1_se, chao1_low, chao1_high
+                Chao1, its standard error and 95% log-normal interval
+  ace           abundance-based coverage estimator (rare: found 1 to 10 times)
+  jack1, jack1_se, jack2
+                first-order jackknife and its standard error; second-order
+                jackknife
+
+A refused or unreadable file gets one line "frq-compare: NAME: reason" on
+standard error and no row. Exit status: 0 when every file gave a row, 1
+when a file was refused or could not be read, or the output could not be
+written, 2 for a usage error.
+)";
+}
+
+}  // namespace frq

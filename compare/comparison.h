@@ -1,0 +1,37 @@
+// One row of frq-compare: the census and plug-in estimates of frq-estimate
+// beside the ecology estimators, for one frequency table, and its CSV line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "compare/census_interval.h"
+#include "compare/richness.h"
+#include "input/frequency_table.h"
+
+namespace frq {
+
+struct ComparisonRow {
+  int32_t n = 0;
+  int32_t k = 0;
+  int32_t f1 = 0;
+  int32_t f2 = 0;
+  std::optional<int32_t> schnabel;            // none when the census overflows
+  std::optional<CensusInterval> census_interval;  // none when k >= n
+  std::optional<int32_t> plugin;              // none when the plug-in overflows
+  RichnessEstimates richness;
+};
+
+// The row of a table the reader accepted. The census and plug-in are the
+// very calls frq-estimate makes, so their values are its own, bit for bit.
+ComparisonRow CompareEstimates(const FrequencyTable& table);
+
+// The CSV header line, LF-ended.
+std::string_view CsvHeader();
+
+// The CSV line of `file`'s row, LF-ended; an absent value is an empty field.
+std::string CsvRow(std::string_view file, const ComparisonRow& row);
+
+}  // namespace frq

@@ -1,0 +1,14 @@
+#include <csignal>
+#include <string>
+#include <vector>
+
+#include "compare/compare_run.h"
+#include "driver/platform.h"
+
+int main(int argc, char** argv) {
+  // A closed pipe fails the write and is reported, as in frq-estimate.
+  std::signal(SIGPIPE, SIG_IGN);
+  frq::ReserveStandardDescriptors();
+  const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  return frq::RunCompare(arguments, FRQ_VERSION);
+}

@@ -1,0 +1,51 @@
+#include "compare/text.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace frq {
+
+std::string CsvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char ch : text) {
+    if (ch == '"') quoted += '"';
+    quoted += ch;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string RealField(std::optional<double> value) {
+  if (!value || !std::isfinite(*value)) return {};
+  // Adding +0.0 turns -0.0 into +0.0 and changes no other value.
+  const double shown = *value + 0.0;
+  char buffer[32];
+  const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, shown);
+  return std::string(buffer, result.ptr);
+}
+
+std::string IntegerField(std::optional<int64_t> value) {
+  if (!value) return {};
+  return std::to_string(*value);
+}
+
+std::string TerminalSafe(std::string_view name) {
+  static constexpr char Hex[] = "0123456789abcdef";
+  std::string safe;
+  for (const char ch : name) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte == '\\') {
+      safe += "\\\\";
+    } else if (byte < 32 || byte == 127) {
+      safe += "\\x";
+      safe += Hex[byte >> 4];
+      safe += Hex[byte & 15];
+    } else {
+      safe += ch;
+    }
+  }
+  return safe;
+}
+
+}  // namespace frq

@@ -1,0 +1,28 @@
+// Text forms of the values frq-compare writes: CSV fields (RFC 4180) and
+// names made safe for a terminal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace frq {
+
+// The field as it stands, or in double quotes with each quote doubled when
+// it holds a comma, a double quote, CR or LF.
+std::string CsvField(std::string_view text);
+
+// The shortest decimal form that reads back to the same double; empty for
+// no value, an infinity or a NaN. Zero is written "0", never "-0".
+std::string RealField(std::optional<double> value);
+
+// Plain decimal; empty for no value.
+std::string IntegerField(std::optional<int64_t> value);
+
+// `name` with every control byte (below 32, and 127) written as \xHH and
+// each backslash doubled, so that a message line cannot be broken or turned
+// into terminal commands by a file name; other bytes pass unchanged.
+std::string TerminalSafe(std::string_view name);
+
+}  // namespace frq

@@ -1,0 +1,324 @@
+// End-to-end runs of the built frq-compare: each test builds its fixture in
+// a fresh scratch directory, runs the program there and compares standard
+// output, standard error, the output file and the exit status byte for byte.
+// The values of the rows are checked against vegan and mpmath in the unit
+// tests of compare/; here they are the program's bytes as it writes them.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/run_binary.h"
+
+namespace frq::test {
+namespace {
+
+const std::string Compare = FRQ_COMPARE_BINARY;
+const std::string Estimate = FRQ_ESTIMATE_BINARY;
+
+const std::string Header =
+    "file,n,k,f1,f2,coverage,schnabel,schnabel_low,schnabel_high,plugin,chao1,chao1_se,"
+    "chao1_low,chao1_high,ace,jack1,jack1_se,jack2\n";
+
+// n = 5, one optimum found 5 times: every estimate is 1, coverage 1, no
+// spread (the interval of k = 1, n = 5 ends at e^(1.920729/4) < 2).
+constexpr const char* OneOptimum = "5\r\n5 1\r\n";
+std::string OneOptimumRow(const std::string& file) {
+  return file + ",5,1,0,0,1,1,1,1,1,1,0,1,1,1,1,0,1\n";
+}
+
+// n = 10, f1 = 4, f2 = 3 (the values of CsvRow's unit test).
+constexpr const char* Singletons = "10\n1 4\n2 3\n";
+std::string SingletonsRow(const std::string& file) {
+  return file +
+         ",10,7,4,3,0.6571428571428571,12,7,39,12,9.4,3.1749015732775088,7.3342495619362325,"
+         "24.232632906483442,11.666666666666666,10.6,1.8,11.666666666666666\n";
+}
+
+constexpr const char* Unreadable = "ten\r\n";
+const std::string FirstLineMessage =
+    "The first line of an input file should contain the number of restarts.";
+
+const std::string UsageTail =
+    "Usage: frq-compare [-o FILE] [--help] [--version] [PATH...]\n"
+    "Try 'frq-compare --help' for more information.\n";
+
+void ExpectRun(const RunResult& run, int status, const std::string& output,
+               const std::string& errors) {
+  EXPECT_FALSE(run.timed_out) << "the run did not end in time and was killed";
+  EXPECT_EQ(run.signal, 0);
+  EXPECT_EQ(run.status, status);
+  EXPECT_EQ(run.output, output);
+  EXPECT_EQ(run.errors, errors);
+}
+
+// Names of the directory's entries, sorted.
+std::vector<std::string> Entries(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// ---------------------------------------------------------------------------
+// Rows.
+
+TEST(EndToEndCompare, RowsOfADirectoryInByteOrder) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path("data"));
+  for (const char* name : {"data/b.frq", "data/A.FRQ", "data/a.frq", "data/notes.txt"}) {
+    dir.Write(name, OneOptimum);
+  }
+  dir.Write("data/t.frq", Singletons);
+  const std::string rows = OneOptimumRow("A.FRQ") + OneOptimumRow("a.frq") +
+                           OneOptimumRow("b.frq") + SingletonsRow("t.frq");
+  // No path: the working directory, names bare.
+  ExpectRun(RunBinary(Compare, dir.Path("data"), {}), 0, Header + rows, "");
+  // A directory path: its names joined to it; a file of any name as given.
+  const std::string joined = OneOptimumRow("data/A.FRQ") + OneOptimumRow("data/a.frq") +
+                             OneOptimumRow("data/b.frq") + SingletonsRow("data/t.frq");
+  for (const char* path : {"data", "data/"}) {
+    SCOPED_TRACE(path);
+    ExpectRun(RunBinary(Compare, dir.path(), {path, "data/notes.txt"}), 0,
+              Header + joined + OneOptimumRow("data/notes.txt"), "");
+  }
+}
+
+TEST(EndToEndCompare, EmptyDirectoryGivesTheHeader) {
+  ScratchDir dir;
+  dir.Write("notes.txt", OneOptimum);
+  ExpectRun(RunBinary(Compare, dir.path(), {}), 0, Header, "");
+}
+
+// "NAME  ;  n ; k  ;  P  ;  B  ;  S" rows of frq-estimate's table, by name.
+std::map<std::string, std::vector<std::string>> EstimateTableRows(const std::string& table) {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::istringstream lines(table);
+  std::string line;
+  std::getline(lines, line);  // the header
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields(1);
+    for (const char ch : line) {
+      if (ch == ';') {
+        fields.emplace_back();
+      } else if (ch != ' ' && ch != '\r') {
+        fields.back() += ch;
+      }
+    }
+    rows[fields[0]] = fields;
+  }
+  return rows;
+}
+
+TEST(EndToEndCompare, CensusAndPluginAreFrqEstimatesOwn) {
+  ScratchDir dir;
+  for (const auto& entry : std::filesystem::directory_iterator(FRQ_EXAMPLES_DIR)) {
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    dir.Write(entry.path().filename().string(), bytes.str());
+  }
+  // Beside the examples: both overflows, and counts that contradict
+  // each other (a multiplicity listed twice; optima at multiplicity 0).
+  dir.Write("census-overflow.frq", "25\r\n1 25\r\n");
+  dir.Write("plugin-overflow.frq", "10\r\n1 40000\r\n");
+  dir.Write("repeated.frq", "10\r\n2 1\r\n2 1\r\n6 1\r\n");
+  dir.Write("zero.frq", "5\r\n0 4\r\n1 3\r\n2 1\r\n");
+
+  const RunResult estimate = RunBinary(Estimate, dir.path(), {"table.txt"});
+  ASSERT_EQ(estimate.status, 0);
+  const std::map<std::string, std::vector<std::string>> expected =
+      EstimateTableRows(*dir.Read("table.txt"));
+  ASSERT_EQ(expected.size(), 8u);  // every file but broken.frq
+
+  const RunResult compare = RunBinary(Compare, dir.path(), {});
+  EXPECT_EQ(compare.status, 1);
+  EXPECT_EQ(compare.errors, "frq-compare: broken.frq: " + FirstLineMessage + "\n");
+  std::istringstream lines(compare.output);
+  std::string line;
+  std::getline(lines, line);
+  size_t rows = 0;
+  while (std::getline(lines, line)) {
+    std::vector<std::string> fields(1);
+    for (const char ch : line) {
+      if (ch == ',') {
+        fields.emplace_back();
+      } else {
+        fields.back() += ch;
+      }
+    }
+    SCOPED_TRACE(line);
+    ASSERT_EQ(expected.count(fields[0]), 1u);
+    const std::vector<std::string>& row = expected.at(fields[0]);
+    EXPECT_EQ(fields[1], row[1]);                          // n
+    EXPECT_EQ(fields[2], row[2]);                          // k
+    EXPECT_EQ(fields[6], row[5] == "-1" ? "" : row[5]);    // census
+    EXPECT_EQ(fields[9], row[3] == "-1" ? "" : row[3]);    // plug-in
+    ++rows;
+  }
+  EXPECT_EQ(rows, expected.size());
+  // The two overflows really are ones.
+  EXPECT_EQ(expected.at("census-overflow.frq")[5], "-1");
+  EXPECT_EQ(expected.at("plugin-overflow.frq")[3], "-1");
+}
+
+TEST(EndToEndCompare, HostileNamesAreQuotedInTheCsvAndEscapedInMessages) {
+  ScratchDir dir;
+  const std::string names[] = {"a,b.frq", "cr\r.frq", "line\nbreak.frq", "say \"hi\".frq"};
+  for (const std::string& name : names) dir.Write(name, OneOptimum);
+  dir.Write("bad\x1b[2J\n.frq", Unreadable);
+  ExpectRun(RunBinary(Compare, dir.path(), {}), 1,
+            Header + OneOptimumRow("\"a,b.frq\"") + OneOptimumRow("\"cr\r.frq\"") +
+                OneOptimumRow("\"line\nbreak.frq\"") + OneOptimumRow("\"say \"\"hi\"\".frq\""),
+            "frq-compare: bad\\x1b[2J\\x0a.frq: " + FirstLineMessage + "\n");
+}
+
+// ---------------------------------------------------------------------------
+// Errors and exit status.
+
+TEST(EndToEndCompare, RefusedFilesGetALineAndNoRow) {
+  ScratchDir dir;
+  dir.Write("good.frq", OneOptimum);
+  dir.Write("bad.frq", Unreadable);
+  dir.Write("comma.frq", "10\r\n1,4\r\n");  // the reader has no message of its own
+  std::filesystem::create_directory(dir.Path("sub.frq"));
+  ExpectRun(RunBinary(Compare, dir.path(), {".", "missing.frq", "good.frq"}), 1,
+            Header + OneOptimumRow("./good.frq") + OneOptimumRow("good.frq"),
+            "frq-compare: ./bad.frq: " + FirstLineMessage + "\n" +
+                "frq-compare: ./comma.frq: The data do not follow the input format (see file "
+                "manual.txt).\n"
+                "frq-compare: ./sub.frq: Is a directory\n"
+                "frq-compare: missing.frq: No such file or directory\n");
+}
+
+TEST(EndToEndCompare, UsageErrorsEndWithStatus2) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"-x"}, "unknown option '-x'"},
+      {{"--output=a.csv"}, "unknown option '--output=a.csv'"},
+      {{"-o"}, "option '-o' needs a FILE"},
+      {{"-o", "a.csv", "-o", "b.csv"}, "option '-o' given twice"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    ScratchDir dir;
+    dir.Write("one.frq", OneOptimum);
+    ExpectRun(RunBinary(Compare, dir.path(), c.arguments), 2, "",
+              "frq-compare: " + std::string(c.error) + "\n" + UsageTail);
+    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"one.frq"});
+  }
+}
+
+TEST(EndToEndCompare, HelpAndVersion) {
+  ScratchDir dir;
+  const RunResult help = RunBinary(Compare, dir.path(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.errors, "");
+  EXPECT_EQ(help.output.rfind("Usage: frq-compare [-o FILE] [--help] [--version] [PATH...]\n", 0),
+            0u);
+  for (const char* column : {"coverage", "schnabel_low, schnabel_high", "plugin",
+                             "chao1, chao1_se, chao1_low, chao1_high", "ace",
+                             "jack1, jack1_se, jack2"}) {
+    EXPECT_NE(help.output.find(column), std::string::npos) << column;
+  }
+  ExpectRun(RunBinary(Compare, dir.path(), {"--version"}), 0,
+            std::string("frq-compare ") + FRQ_VERSION + "\n", "");
+}
+
+TEST(EndToEndCompare, FailedStandardOutputEndsTheRun) {
+  struct Case {
+    Output output;
+    const char* reason;
+  };
+  const Case cases[] = {{Output::DevFull, "No space left on device"},
+                        {Output::ClosedPipe, "Broken pipe"},
+                        {Output::Closed, "Bad file descriptor"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    ScratchDir dir;
+    dir.Write("one.frq", OneOptimum);
+    const RunResult run = RunBinary(Compare, dir.path(), {}, "", Input::Pipe, c.output);
+    ExpectRun(run, 1, "", std::string("frq-compare: standard output: ") + c.reason + "\n");
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The output file.
+
+TEST(EndToEndCompare, OutputFileReplacesTheOldOneWhole) {
+  for (const char* option : {"-o", "-oout.csv"}) {
+    SCOPED_TRACE(option);
+    ScratchDir dir;
+    dir.Write("one.frq", OneOptimum);
+    dir.Write("bad.frq", Unreadable);
+    dir.Write("out.csv", "an older table\n");
+    std::vector<std::string> arguments{option};
+    if (std::string(option) == "-o") arguments.push_back("out.csv");
+    // A refused file is reported, and the table holds the other rows.
+    ExpectRun(RunBinary(Compare, dir.path(), arguments), 1, "",
+              "frq-compare: bad.frq: " + FirstLineMessage + "\n");
+    EXPECT_EQ(dir.Read("out.csv"), Header + OneOptimumRow("one.frq"));
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"bad.frq", "one.frq", "out.csv"}));
+  }
+}
+
+TEST(EndToEndCompare, OutputThatCannotBeWrittenLeavesNothing) {
+  struct Case {
+    const char* path;
+    const char* reason;
+  };
+  const Case cases[] = {{"gone/out.csv", "No such file or directory"},
+                        {"sub", "Is a directory"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ScratchDir dir;
+    dir.Write("one.frq", OneOptimum);
+    std::filesystem::create_directory(dir.Path("sub"));
+    ExpectRun(RunBinary(Compare, dir.path(), {"-o", c.path}), 1, "",
+              "frq-compare: " + std::string(c.path) + ": " + c.reason + "\n");
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"one.frq", "sub"}));
+    EXPECT_TRUE(Entries(dir.Path("sub")).empty());
+  }
+}
+
+TEST(EndToEndCompare, InterruptedRunLeavesTheOldOutput) {
+  // 400 files whose census and plug-in each search 20000 optima, so that
+  // the run takes a while; a shell starts it, sends SIGTERM shortly after and
+  // prints its exit status. Wherever the signal lands (even after the end),
+  // out.csv is the old file or the whole new one, and no temporary file stays.
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path("data"));
+  for (int i = 0; i < 400; ++i) {
+    dir.Write("data/f" + std::to_string(1000 + i) + ".frq", "30000\n1 10000\n2 10000\n");
+  }
+  dir.Write("out.csv", "old\n");
+  const RunResult run = RunBinary(
+      "/bin/sh", dir.path(),
+      {"-c", "\"$0\" -o out.csv data & child=$!; sleep 0.05; kill -TERM $child; wait $child; echo $?",
+       Compare});
+  ASSERT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("frq-compare"), std::string::npos) << run.errors;
+  const std::string out = *dir.Read("out.csv");
+  if (run.output == "143\n") {  // 128 + SIGTERM
+    EXPECT_EQ(out, "old\n");
+  } else {
+    EXPECT_EQ(run.output, "0\n");
+    EXPECT_EQ(out.rfind(Header, 0), 0u);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 401);
+  }
+  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"data", "out.csv"}));
+}
+
+}  // namespace
+}  // namespace frq::test
