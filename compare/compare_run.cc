@@ -8,6 +8,7 @@
 #include "compare/files.h"
 #include "compare/text.h"
 #include "driver/platform.h"
+#include "driver/text.h"
 #include "input/frequency_file.h"
 
 namespace frq {
@@ -25,7 +26,7 @@ constexpr std::string_view FormatMessage =
 void Complain(std::string_view name, std::string_view reason) {
   std::string line(Program);
   line += ": ";
-  line += TerminalSafe(name);
+  line += PrintableName(name);
   line += ": ";
   line += reason;
   line += '\n';
@@ -119,7 +120,7 @@ int RunCompare(const std::vector<std::string>& arguments, std::string_view versi
     case CompareAction::Version:
       return Print(std::string(Program) + " " + std::string(version) + "\n");
     case CompareAction::UsageError:
-      (void)WriteAll(2, std::string(Program) + ": " + TerminalSafe(line.error) + "\n" +
+      (void)WriteAll(2, std::string(Program) + ": " + PrintableName(line.error) + "\n" +
                             std::string(UsageText()) + "Try '" + std::string(Program) +
                             " --help' for more information.\n");
       return 2;

@@ -30,22 +30,5 @@ std::string IntegerField(std::optional<int64_t> value) {
   return std::to_string(*value);
 }
 
-std::string TerminalSafe(std::string_view name) {
-  static constexpr char Hex[] = "0123456789abcdef";
-  std::string safe;
-  for (const char ch : name) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte == '\\') {
-      safe += "\\\\";
-    } else if (byte < 32 || byte == 127) {
-      safe += "\\x";
-      safe += Hex[byte >> 4];
-      safe += Hex[byte & 15];
-    } else {
-      safe += ch;
-    }
-  }
-  return safe;
-}
 
 }  // namespace frq

@@ -1,5 +1,4 @@
-// Text forms of the values frq-compare writes: CSV fields (RFC 4180) and
-// names made safe for a terminal.
+// Text forms of the values frq-compare writes: CSV fields (RFC 4180).
 #pragma once
 
 #include <cstdint>
@@ -19,10 +18,5 @@ std::string RealField(std::optional<double> value);
 
 // Plain decimal; empty for no value.
 std::string IntegerField(std::optional<int64_t> value);
-
-// `name` with every control byte (below 32, and 127) written as \xHH and
-// each backslash doubled, so that a message line cannot be broken or turned
-// into terminal commands by a file name; other bytes pass unchanged.
-std::string TerminalSafe(std::string_view name);
 
 }  // namespace frq

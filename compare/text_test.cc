@@ -79,24 +79,5 @@ TEST(IntegerField, PlainDecimalBeyond32Bits) {
   EXPECT_EQ(IntegerField(std::nullopt), "");
 }
 
-TEST(TerminalSafe, WritesControlBytesAndBackslashesAsEscapes) {
-  struct Case {
-    std::string name, shown;
-  };
-  const Case cases[] = {
-      {"plain name.frq", "plain name.frq"},
-      {"two\nlines.frq", "two\\x0alines.frq"},
-      {"\x1b[31mred.frq", "\\x1b[31mred.frq"},
-      {std::string("nul\0.frq", 8), "nul\\x00.frq"},
-      {"del\x7f.frq", "del\\x7f.frq"},
-      {"back\\slash.frq", "back\\\\slash.frq"},
-      {"caf\xc3\xa9.frq", "caf\xc3\xa9.frq"},  // UTF-8 passes
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
-    EXPECT_EQ(TerminalSafe(c.name), c.shown);
-  }
-}
-
 }  // namespace
 }  // namespace frq

@@ -178,7 +178,7 @@ TEST(EndToEndCompare, HostileNamesAreQuotedInTheCsvAndEscapedInMessages) {
   ExpectRun(RunBinary(Compare, dir.path(), {}), 1,
             Header + OneOptimumRow("\"a,b.frq\"") + OneOptimumRow("\"cr\r.frq\"") +
                 OneOptimumRow("\"line\nbreak.frq\"") + OneOptimumRow("\"say \"\"hi\"\".frq\""),
-            "frq-compare: bad\\x1b[2J\\x0a.frq: " + FirstLineMessage + "\n");
+            "frq-compare: bad\\e[2J\\n.frq: " + FirstLineMessage + "\n");
 }
 
 // ---------------------------------------------------------------------------
