@@ -2,9 +2,11 @@
 
 #include <cmath>
 
+#include "estimators/certified_order.h"
 #include "estimators/ext_math.h"
 #include "estimators/fibonacci_minimise.h"
 #include "estimators/integer_log.h"
+#include "estimators/log_sum_bound.h"
 
 namespace frq {
 
@@ -28,44 +30,38 @@ long double DistinctRatioRoot(long double a, long double z, long double e, long 
 
 namespace {
 
-// The likelihood at the integer b = Round(x); the logarithms come from the
-// integer table, summed in the same upward order.
+// The likelihood at the integer b = Round(x), as specified: the K
+// logarithms added upwards from 0, then N ln b subtracted.
 long double LogLikelihoodAt(int32_t K, int32_t N, int64_t b) {
   const long double s = SumOfIntegerLogs(b - K + 1, b);
   return s - static_cast<long double>(N) * IntegerLog(b);
 }
 
-// The objective depends on x only through b = Round(x), and the search
-// probes the same b again and again once its bracket is narrow: every b is
-// evaluated once per search and its value reused.
-class MemoisedObjective {
- public:
-  MemoisedObjective(int32_t K, int32_t N) : K_(K), N_(N) {}
+long double ObjectiveAt(int32_t K, int32_t N, int64_t b) { return 1 - LogLikelihoodAt(K, N, b); }
 
-  long double operator()(long double x) {
-    const int64_t b = Round(x);
-    for (int i = 0; i < count_; ++i) {
-      if (integers_[i] == b) return values_[i];
-    }
-    const long double value = 1 - LogLikelihoodAt(K_, N_, b);
-    if (count_ < Capacity) {
-      integers_[count_] = b;
-      values_[count_] = value;
-      ++count_;
-    }
-    return value;
+// The objective's stand-in at x: its key is b = Round(x), since the value
+// depends on nothing else. Both the value as computed and the approximation
+// share ln b and the product N ln b, and are
+//   1 - (S - N ln b),  S the K logarithms as added, or their approximation,
+// so they differ by the difference of the two sums (bounded by the running
+// sum's error and the approximation's) and by the roundings of the two
+// subtractions in each, at most u (S + N ln b + 1) apiece: 4 u in all,
+// taken as 8 u ((K + N) ln b + 1).
+StandIn<int64_t> ObjectiveStandIn(int32_t K, int32_t N, long double x) {
+  const int64_t b = Round(x);
+  const int64_t z0 = b - K + 1;
+  const auto top = static_cast<long double>(b);
+  if (K < 1 || N < 1 || z0 < 1 || !LogRunApproximable(static_cast<long double>(z0), top)) {
+    return {b, 0, 0, false};
   }
-
- private:
-  // A search makes at most about 60 evaluations; beyond the capacity values
-  // are simply recomputed.
-  static constexpr int Capacity = 96;
-  int32_t K_;
-  int32_t N_;
-  int count_ = 0;
-  int64_t integers_[Capacity];
-  long double values_[Capacity];
-};
+  const long double ln_b = IntegerLog(b);
+  const long double product = static_cast<long double>(N) * ln_b;
+  const BoundedValue sum = LogRunApproximation(static_cast<long double>(z0), top, K, ln_b);
+  const long double approx = 1 - (sum.value - product);
+  const long double assembly =
+      8 * UnitRoundoff * ((static_cast<long double>(K) + static_cast<long double>(N)) * ln_b + 1);
+  return {b, approx, sum.bound + RunningLogSumError(K, ln_b) + assembly, true};
+}
 
 // DistinctRatio at the j-th doubling probe tol 2^j. For the search tolerance
 // these probes are the same in every search, so their ratios are kept.
@@ -156,7 +152,7 @@ long double SchnabelLogLikelihood(int32_t K, int32_t N, long double x) {
 }
 
 long double SchnabelObjective(int32_t K, int32_t N, long double x) {
-  return 1 - SchnabelLogLikelihood(K, N, x);
+  return ObjectiveAt(K, N, Round(x));
 }
 
 long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo) {
@@ -168,8 +164,10 @@ long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo
                                ? static_cast<long double>(N) / SearchCeiling
                                : DistinctRatioRoot(previous, probe, e, tol);
   const long double upper = static_cast<long double>(N) / root;
-  MemoisedObjective objective(K, N);
-  return FibonacciMinimise(objective, lo, upper, tol);
+  const auto exact = [K, N](int64_t b) { return ObjectiveAt(K, N, b); };
+  CertifiedOrder<int64_t, decltype(exact)> order(exact);
+  return FibonacciMinimise([K, N](long double x) { return ObjectiveStandIn(K, N, x); }, lo,
+                           upper, tol, order);
 }
 
 Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags) {
