@@ -12,31 +12,9 @@ namespace frq {
 
 namespace {
 
-constexpr uint32_t StateCount = 65536;
-
-// Marks, in the state-to-optimum table, the one state whose draw is redone.
-constexpr uint16_t Redraw = 0xFFFF;
-
-// The states in the order the generator visits them, starting from 0, and
-// each state's place in that order.
-struct StateCycle {
-  uint16_t state_at[StateCount];
-  uint16_t position_of[StateCount];
-};
-
-const StateCycle& TheStateCycle() {
-  static const StateCycle cycle = [] {
-    StateCycle c{};
-    uint32_t s = 0;
-    for (uint32_t i = 0; i < StateCount; ++i) {
-      c.state_at[i] = static_cast<uint16_t>(s);
-      c.position_of[s] = static_cast<uint16_t>(i);
-      s = NextState(s);
-    }
-    return c;
-  }();
-  return cycle;
-}
+// States the generator passes per period, less the redraw state: the valid
+// draws repeat after this many.
+constexpr int64_t ValidDraws = 65535;
 
 }  // namespace
 
@@ -77,47 +55,67 @@ double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, Est
       }
     }
   }
-  // The generator runs through all 65536 states in one fixed cycle, and for
-  // this n every state yields a fixed index, and so a fixed optimum. Laid
-  // out in cycle order (with the start of the cycle repeated after its end,
-  // so that a replicate never wraps), the draws of a replicate are a plain
-  // walk along one table.
-  const StateCycle& cycle = TheStateCycle();
-  std::vector<uint16_t> optimum_along_cycle(StateCount + static_cast<size_t>(n) + 2);
-  for (size_t i = 0; i < StateCount; ++i) {
-    const uint32_t s = cycle.state_at[i];
-    optimum_along_cycle[i] =
-        s == RedrawState ? Redraw
-                         : optimum_of_restart[static_cast<size_t>(IndexOfState(s, n))];
+  // Every replicate draws the next n valid states of the generator (states
+  // other than the redraw state, which DrawIndex skips), and for this n each
+  // state yields a fixed restart and so a fixed optimum. The valid states
+  // repeat every 65535 draws, so replicate b (from 0) draws the valid states
+  // (b n) mod 65535 .. (b n) mod 65535 + n - 1 after the current one, and its
+  // distinct count depends only on that start. One window of n draws slid
+  // along the draws once (a count per optimum: add the entering draw, drop
+  // the leaving one) gives the count for every start; each replicate is
+  // then a lookup. The replicates still take their census estimates, and
+  // stop at an overflow, in their own order, and the generator is left at
+  // the last state the last replicate drew.
+  if (B < 1) return static_cast<double>(static_cast<long double>(M));
+  const int64_t starts = std::min<int64_t>(ValidDraws, int64_t{B - 1} * n + 1);
+  const int64_t length = starts + n - 1;  // draws the windows reach
+  const int64_t walked = std::min<int64_t>(ValidDraws, length);
+  std::vector<uint16_t> optimum_drawn(static_cast<size_t>(length));
+  std::vector<uint16_t> state_drawn(static_cast<size_t>(walked));
+  uint32_t s = state.value;
+  for (int64_t t = 0; t < walked; ++t) {
+    do {
+      s = NextState(s);
+    } while (s == RedrawState);
+    state_drawn[static_cast<size_t>(t)] = static_cast<uint16_t>(s);
+    optimum_drawn[static_cast<size_t>(t)] =
+        optimum_of_restart[static_cast<size_t>(IndexOfState(s, n))];
   }
-  std::copy_n(optimum_along_cycle.begin(), optimum_along_cycle.size() - StateCount,
-              optimum_along_cycle.begin() + StateCount);
-  // seen[i] == replicate marks optimum i as drawn in this replicate, so the
-  // table is cleared once per call, not once per replicate.
-  std::vector<int32_t> seen(static_cast<size_t>(k), 0);
-  std::vector<Estimate> cache(static_cast<size_t>(n) + 1, 0);
+  std::copy_n(optimum_drawn.begin(), length - walked, optimum_drawn.begin() + walked);
 
-  const long double replicates = static_cast<long double>(B);
-  size_t position = cycle.position_of[state.value];
-  double sum = 0.0;
-  for (int32_t b = 1; b <= B; ++b) {
+  std::vector<uint16_t> distinct_from(static_cast<size_t>(starts));
+  {
+    std::vector<uint16_t> drawn(static_cast<size_t>(k), 0);
     int32_t d = 0;
-    for (int32_t draw = 0; draw < n; ++draw) {
-      uint16_t optimum = optimum_along_cycle[++position];
-      if (optimum == Redraw) optimum = optimum_along_cycle[++position];
-      d += seen[optimum] != b;
-      seen[optimum] = b;
+    for (int64_t t = 0; t < n; ++t) d += drawn[optimum_drawn[static_cast<size_t>(t)]]++ == 0;
+    distinct_from[0] = static_cast<uint16_t>(d);
+    for (int64_t t = 1; t < starts; ++t) {
+      d -= --drawn[optimum_drawn[static_cast<size_t>(t - 1)]] == 0;
+      d += drawn[optimum_drawn[static_cast<size_t>(t + n - 1)]]++ == 0;
+      distinct_from[static_cast<size_t>(t)] = static_cast<uint16_t>(d);
     }
-    position %= StateCount;
-    state.value = cycle.state_at[position];
+  }
+
+  std::vector<Estimate> cache(static_cast<size_t>(n) + 1, 0);
+  const long double replicates = static_cast<long double>(B);
+  double sum = 0.0;
+  int64_t start = 0;
+  for (int32_t b = 1; b <= B; ++b) {
+    const int32_t d = distinct_from[static_cast<size_t>(start)];
+    const int64_t last_draw = (start + n - 1) % ValidDraws;
     Estimate est = cache[static_cast<size_t>(d)];
     if (est == 0) {
       est = SchnabelEstimate(d, n, flags);
-      if (flags.overflow) return 0.0;
+      if (flags.overflow) {
+        state.value = state_drawn[static_cast<size_t>(last_draw)];
+        return 0.0;
+      }
       cache[static_cast<size_t>(d)] = est;
     }
     const long double q = static_cast<long double>(WrapSub(est, M)) / replicates;
     sum = static_cast<double>(static_cast<long double>(sum) + q);
+    if (b == B) state.value = state_drawn[static_cast<size_t>(last_draw)];
+    start = (start + n) % ValidDraws;
   }
   return static_cast<double>(static_cast<long double>(M) - static_cast<long double>(sum));
 }
