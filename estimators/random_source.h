@@ -13,7 +13,7 @@ struct RandomState {
 };
 
 // The successor of a state: (25173 s + 13849) mod 65536.
-inline uint32_t NextState(uint32_t s) { return (25173u * s + 13849u) & 0xFFFFu; }
+constexpr uint32_t NextState(uint32_t s) { return (25173u * s + 13849u) & 0xFFFFu; }
 
 // The state whose u is 1.0: a draw that reaches it is made again.
 constexpr uint32_t RedrawState = 65535;
