@@ -124,12 +124,11 @@ BoundedValue LogRunApproximation(long double z0, long double top, int32_t count,
 // Every term is a logarithm of an argument from 1 to top, so it is
 // non-negative and at most ln top (8 u more as computed, and ln_top may lie
 // 8 u below ln top). Then after i additions the running sum is at most
-// i ln_top (1 + 2^-40) (the factor covers 16 u and the growth (1 + u)^i of
-// the roundings for i up to 2^20), and the i-th addition errs by at most
-// half a unit in the last place of that sum, at most u times it. The errors
-// of all additions add up to at most u ln_top (1 + 2^-40) K (K + 1) / 2; the
-// logarithms' own errors add at most 8 u ln_top (1 + 2^-40) K. Both are
-// taken with the factor 1 + 2^-30.
+// i ln_top (1 + 2^-30) (the factor covers the 16 u and the growth (1 + u)^i
+// of the roundings for every i below 2^31), and the i-th addition errs by at
+// most half a unit in the last place of that sum, at most u times it. The
+// errors of all additions add up to at most u ln_top (1 + 2^-30) K (K + 1) / 2,
+// the logarithms' own errors to at most 8 u ln_top (1 + 2^-30) K.
 long double RunningLogSumError(int32_t count, long double ln_top) {
   const long double k = static_cast<long double>(count);
   const long double largest_term = ln_top * (1 + 0x1p-30L);
