@@ -40,11 +40,10 @@ void ExpectSameEstimates(const test::TableEstimates& fast, const test::TableEsti
 }
 
 TEST(FastPaths, WholeFilesInARun) {
-  const std::vector<std::string> files = {
+  std::vector<std::string> files = {
       Simulated(50, 20, 0.0, 1),
       Simulated(1000, 700, 0.5, 2),
       Simulated(3000, 60, 1.0, 3),
-      Simulated(5000, 4000, 0.3, 4),
       Simulated(3000, 50000, 0.0, 5),          // nearly every restart a new optimum
       "3000\r\n1 2998\r\n2 1\r\n",             // the census on its ceiling path
       "3\r\n1 1\r\n2 1\r\n",                   // the bootstrap's worked example
@@ -52,8 +51,11 @@ TEST(FastPaths, WholeFilesInARun) {
       "25\r\n1 25\r\n",                        // census overflow: no bootstrap
       "30000\r\n1 30000\r\n",                  // the largest first repeat
       "2\r\n1 30000\r\n",                      // counts far beyond n
-      Simulated(20059, 15000, 0.2, 6),         // replicates that meet the redraw state
   };
+  if (FullSweeps) {
+    files.push_back(Simulated(5000, 4000, 0.3, 4));
+    files.push_back(Simulated(20059, 15000, 0.2, 6));  // replicates that meet the redraw state
+  }
   RandomState fast_state;
   RandomState straight_state;
   auto table = std::make_unique<FrequencyTable>();
