@@ -132,7 +132,7 @@ BoundedValue LogRunApproximation(long double z0, long double top, int32_t count,
 long double RunningLogSumError(int32_t count, long double ln_top) {
   const long double k = static_cast<long double>(count);
   const long double largest_term = ln_top * (1 + 0x1p-30L);
-  return UnitRoundoff * largest_term * (k * (k + 1) / 2 + 8 * k);
+  return largest_term * (UnitRoundoff * (k * (k + 1) / 2) + LibraryError * k);
 }
 
 }  // namespace frq
