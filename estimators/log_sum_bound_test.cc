@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <ios>
+#include <optional>
 
 #include "estimators/certified_order.h"
 #include "estimators/ext_math.h"
@@ -90,47 +91,58 @@ TEST(LogRunApproximation, NeedsThirtyTwoOrAWholeStart) {
   EXPECT_TRUE(LogRunApproximable(32.5L, 40));
 }
 
-// An order over keys whose values a table gives; it counts what it computes.
-struct TableValues {
-  const long double* values;
-  int* computed;
-  long double operator()(int key) const {
-    ++*computed;
-    return values[key];
-  }
+// Keys 0 .. 5 with their approximations (none for 3 and 5) and values; the
+// order's two functions count their calls.
+struct Counted {
+  int approximations = 0;
+  int values = 0;
 };
 
+const std::optional<BoundedValue> Approximations[] = {
+    BoundedValue{1.0L, 0.1L}, BoundedValue{1.0L, 0.1L}, BoundedValue{5.0L, 0.1L},
+    std::nullopt,             BoundedValue{1.0L, 0.1L}, std::nullopt};
+const long double Values[] = {1.0L, 1.0L + 0x1p-60L, 5.0L, NAN, 1.0L, 1.0L};
+
 TEST(CertifiedOrder, ComputesOnlyWhatTheBoundsLeaveOpen) {
-  const long double values[] = {1.0L, 1.0L + 0x1p-60L, 5.0L, NAN, 1.0L};
   struct Case {
     const char* what;
-    StandIn<int> a, b;
+    int a, b;
     bool less, at_most;
-    int computed;
+    int values;
   };
   const Case cases[] = {
-      {"apart", {0, 1.0L, 0.1L, true}, {2, 5.0L, 0.1L, true}, true, true, 0},
-      {"apart, reversed", {2, 5.0L, 0.1L, true}, {0, 1.0L, 0.1L, true}, false, false, 0},
-      {"same key", {0, 1.0L, 0.1L, true}, {0, 1.0L, 0.1L, true}, false, true, 0},
-      {"overlapping", {1, 1.0L, 0.1L, true}, {0, 1.0L, 0.1L, true}, false, false, 2},
-      {"overlapping, other way", {0, 1.0L, 0.1L, true}, {1, 1.0L, 0.1L, true}, true, true, 2},
+      {"apart", 0, 2, true, true, 0},
+      {"apart, reversed", 2, 0, false, false, 0},
+      {"same key", 0, 0, false, true, 0},
+      {"overlapping", 1, 0, false, false, 2},
+      {"overlapping, other way", 0, 1, true, true, 2},
       // Equal values at different keys: a tie, which ends the first-repeat
       // search's expanding phase.
-      {"tie", {0, 1.0L, 0.1L, true}, {4, 1.0L, 0.1L, true}, false, true, 2},
-      {"not certified", {0, 1.0L, 0.1L, false}, {2, 5.0L, 0.1L, true}, true, true, 2},
+      {"tie", 0, 4, false, true, 2},
+      {"no approximation", 5, 2, true, true, 2},
       // An undefined value is neither below nor at most anything, itself
       // included.
-      {"undefined", {3, 0, 0, false}, {3, 0, 0, false}, false, false, 1},
+      {"undefined", 3, 3, false, false, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    int computed = 0;
-    CertifiedOrder<int, TableValues> order(TableValues{values, &computed});
+    Counted counted;
+    const auto approximate = [&counted](int key) {
+      ++counted.approximations;
+      return Approximations[key];
+    };
+    const auto exact = [&counted](int key) {
+      ++counted.values;
+      return Values[key];
+    };
+    CertifiedOrder<int, decltype(approximate), decltype(exact)> order(approximate, exact);
     EXPECT_EQ(order(c.a, c.b), c.less);
     EXPECT_EQ(order.AtMost(c.a, c.b), c.at_most);
-    // Each key is computed once, however often it is compared.
-    EXPECT_EQ(computed, c.computed);
-    EXPECT_EQ(order.computed(), c.computed);
+    // Each key is approximated and computed at most once, however often it
+    // is compared.
+    EXPECT_EQ(counted.approximations, c.a == c.b ? 1 : 2);
+    EXPECT_EQ(counted.values, c.values);
+    EXPECT_EQ(order.computed(), c.values);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "estimators/plugin.h"
 
 #include <cmath>
+#include <optional>
 
 #include "estimators/certified_order.h"
 #include "estimators/ext_math.h"
@@ -29,8 +30,8 @@ long double FirstRepeatObjective(int32_t a, long double x) {
 
 namespace {
 
-// The objective's stand-in at x: the value as computed and the
-// approximation are both
+// The objective's approximation at x, for the certified order. The value
+// as computed and the approximation are both
 //   1 - ((S + ln(a - 1)) - (a - 1) ln x),
 // S the a - 2 logarithms ln(x - 1), ..., ln(x - (a - 2)) as added, or their
 // approximation, with the same ln(a - 1) and the same product. The
@@ -40,20 +41,20 @@ namespace {
 // and the approximation's) and by the roundings of the addition and the two
 // subtractions in each, at most u (S + ln(a - 1) + (a - 1) ln x + 1)
 // apiece: 6 u in all, taken as 8 u ((2 a - 2) ln x + 1).
-StandIn<long double> ObjectiveStandIn(int32_t a, long double x) {
+std::optional<BoundedValue> ApproximateObjectiveAt(int32_t a, long double x) {
   const long double top = x - 1;
   const long double z0 = x - static_cast<long double>(a - 2);
   if (a < 3 || !(x >= static_cast<long double>(a)) || !LogRunApproximable(z0, top)) {
-    return {x, 0, 0, false};
+    return std::nullopt;
   }
   const long double ln_x = Ln(x);
   const long double product = static_cast<long double>(a - 1) * ln_x;
   const long double ln_top = Ln(top);
   const BoundedValue sum = LogRunApproximation(z0, top, a - 2, ln_top);
-  const long double approx = 1 - ((sum.value + Ln(static_cast<long double>(a - 1))) - product);
   const long double assembly =
       8 * UnitRoundoff * (2 * static_cast<long double>(a - 1) * ln_x + 1);
-  return {x, approx, sum.bound + RunningLogSumError(a - 2, ln_top) + assembly, true};
+  return BoundedValue{1 - ((sum.value + Ln(static_cast<long double>(a - 1))) - product),
+                      sum.bound + RunningLogSumError(a - 2, ln_top) + assembly};
 }
 
 }  // namespace
@@ -63,14 +64,17 @@ StandIn<long double> ObjectiveStandIn(int32_t a, long double x) {
 // comparison goes through the stand-ins, which decide it as the values
 // would.
 long double FirstRepeatSearch(int32_t a) {
-  const auto objective = [a](long double y) { return ObjectiveStandIn(a, y); };
+  // The probes are their own keys: the search holds each probe's argument
+  // in place of its value, and the certified order compares the values.
+  const auto objective = [](long double y) { return y; };
+  const auto approximate = [a](long double y) { return ApproximateObjectiveAt(a, y); };
   const auto exact = [a](long double y) { return FirstRepeatObjective(a, y); };
-  CertifiedOrder<long double, decltype(exact)> order(exact);
+  CertifiedOrder<long double, decltype(approximate), decltype(exact)> order(approximate, exact);
   const long double half_tol = SearchTolerance / 2;
   const long double x = static_cast<long double>(a);
   long double d = x;
-  const StandIn<long double> f0 = objective(x);
-  StandIn<long double> h;
+  const long double f0 = objective(x);
+  long double h;
   do {
     h = objective(x + d);
     d = d / 2;
@@ -80,7 +84,7 @@ long double FirstRepeatSearch(int32_t a) {
   d = 2 * d;
   long double current = x;
   long double previous;
-  StandIn<long double> f_current;
+  long double f_current;
   do {
     previous = current;
     current = x + d;
