@@ -8,11 +8,13 @@
 // tool as a process on one file at a time (start-up included: one process
 // per file, as a user runs it on a folder of one file) and on a folder of
 // 200 mixed files, beside the straightforward evaluation of the same files
-// in this process (reading included, start-up not); it reports each run's
-// peak resident memory and checks every table row the tool wrote against
-// the straightforward estimates. An earlier build of the tool, when given,
-// is timed on the same folders.
-#include <sys/resource.h>
+// in this process (reading included, start-up not); it reports the tool's
+// peak resident memory on each and checks every table row the tool wrote
+// against the straightforward estimates. An earlier build of the tool, when
+// given, is timed on the same folders (the folder of 200 files is held to
+// 10 times faster than it).
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -172,42 +174,54 @@ void TimeEstimators() {
 // ---------------------------------------------------------------------------
 // The tool as a process.
 
-struct ToolRun {
-  double seconds = 0;
-  int64_t peak_kib = 0;
-};
-
-ToolRun RunTool(const std::string& binary, const fs::path& directory) {
+// Runs the tool in `directory` with standard input and output on
+// /dev/null, and returns its wall time.
+double RunTool(const std::string& binary, const fs::path& directory) {
   std::fflush(stdout);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addchdir_np(&actions, directory.c_str());
+  char* const arguments[] = {const_cast<char*>(binary.c_str()), nullptr};
   const auto begin = Clock::now();
-  const pid_t child = fork();
-  if (child == 0) {
-    if (chdir(directory.c_str()) != 0) _exit(127);
-    if (!freopen("/dev/null", "r", stdin) || !freopen("/dev/null", "w", stdout)) _exit(127);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  pid_t child = 0;
+  const int error = posix_spawn(&child, binary.c_str(), &actions, nullptr, arguments, environ);
+  posix_spawn_file_actions_destroy(&actions);
   int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  ToolRun run{Since(begin), usage.ru_maxrss};
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (error == 0) waitpid(child, &status, 0);
+  const double seconds = Since(begin);
+  if (error != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "%s failed in %s\n", binary.c_str(), directory.c_str());
     std::exit(1);
   }
-  return run;
+  return seconds;
 }
 
-// Best time and highest peak memory over repeated runs.
-ToolRun BestToolRun(const std::string& binary, const fs::path& directory) {
-  ToolRun best{1e300, 0};
+// Best time over repeated runs.
+double BestToolSeconds(const std::string& binary, const fs::path& directory) {
+  double best = 1e300;
   const auto start = Clock::now();
   for (int i = 0; i < 10 || Since(start) < 1.0; ++i) {
-    const ToolRun run = RunTool(binary, directory);
-    best.seconds = std::min(best.seconds, run.seconds);
-    best.peak_kib = std::max(best.peak_kib, run.peak_kib);
+    best = std::min(best, RunTool(binary, directory));
   }
   return best;
+}
+
+// The tool's peak resident memory in KiB on one run, taken by the small
+// frq_peak_memory program (see there why not from here).
+int64_t PeakKiB(const std::string& binary, const fs::path& directory) {
+  const std::string command = std::string("'") + FRQ_PEAK_MEMORY_BINARY + "' '" +
+                              directory.string() + "' '" + binary + "'";
+  std::fflush(stdout);
+  FILE* pipe = popen(command.c_str(), "r");
+  long long kib = -1;
+  if (pipe == nullptr || std::fscanf(pipe, "%lld", &kib) != 1 || pclose(pipe) != 0) {
+    std::fprintf(stderr, "cannot measure the memory of %s in %s\n", binary.c_str(),
+                 directory.c_str());
+    std::exit(1);
+  }
+  return kib;
 }
 
 // One row of the result table as the tool writes it.
@@ -268,6 +282,9 @@ struct FolderCase {
   std::string name;
   fs::path directory;
   Target target;
+  // How many times faster than the earlier tool, when one is given (0: no
+  // target).
+  double least_speedup = 0;
 };
 
 std::unique_ptr<FrequencyTable> Singletons(int32_t singletons, int32_t doubletons) {
@@ -328,37 +345,44 @@ void TimeTool(const std::string& binary, const std::string& earlier) {
   one_file("29998 singletons, 1 doubleton", *Singletons(29998, 1), {15, 0.01});
   one_file("30000 singletons", *Singletons(30000, 0), {40, 0.25});
   WriteMixedFolder(root / "mixed");
-  cases.push_back({"folder of 200 mixed files", root / "mixed", {}});
+  cases.push_back({"folder of 200 mixed files", root / "mixed", {}, 10});
 
   Heading("The tool as a process, start-up included (fast: best of >= 10 runs), beside the "
           "straightforward evaluation of the same files in this process (one run)");
-  const ToolRun empty = BestToolRun(binary, root / "empty");
+  const double empty = BestToolSeconds(binary, root / "empty");
+  int64_t peak_kib = PeakKiB(binary, root / "empty");
   std::printf("%-46s %10.3f ms   peak %lld KiB\n", "start-up and exit (empty folder)",
-              empty.seconds * 1e3, static_cast<long long>(empty.peak_kib));
+              empty * 1e3, static_cast<long long>(peak_kib));
   if (!earlier.empty()) {
-    std::printf("%-46s %10.3f ms\n", "  the earlier tool", BestToolRun(earlier, root / "empty").seconds * 1e3);
+    std::printf("%-46s %10.3f ms\n", "  the earlier tool", BestToolSeconds(earlier, root / "empty") * 1e3);
   }
-  int64_t peak_kib = empty.peak_kib;
   bool identical = true;
   for (const FolderCase& c : cases) {
-    const ToolRun run = BestToolRun(binary, c.directory);
+    const double fast = BestToolSeconds(binary, c.directory);
+    const int64_t peak = PeakKiB(binary, c.directory);
     const std::vector<Row6> tool_rows = ToolTable(c.directory);
     std::vector<Row6> straight_rows;
     const double straight = OnceSeconds([&] { straight_rows = StraightforwardTable(c.directory); });
-    peak_kib = std::max(peak_kib, run.peak_kib);
-    std::string extra = "peak " + std::to_string(run.peak_kib) + " KiB";
+    peak_kib = std::max(peak_kib, peak);
+    std::string extra = "peak " + std::to_string(peak) + " KiB";
     if (!earlier.empty()) {
-      const ToolRun before = BestToolRun(earlier, c.directory);
+      const double before = BestToolSeconds(earlier, c.directory);
       char text[96];
-      std::snprintf(text, sizeof text, ", earlier tool %.3f ms (%.1fx)", before.seconds * 1e3,
-                    before.seconds / run.seconds);
+      std::snprintf(text, sizeof text, ", earlier tool %.3f ms (%.1fx)", before * 1e3,
+                    before / fast);
       extra += text;
+      if (c.least_speedup > 0) {
+        const bool met = before / fast >= c.least_speedup;
+        all_targets_met = all_targets_met && met;
+        std::snprintf(text, sizeof text, " %s: >= %gx", met ? "met" : "MISSED", c.least_speedup);
+        extra += text;
+      }
     }
     if (tool_rows != straight_rows || tool_rows.empty()) {
       identical = false;
       extra += ", TABLE DIFFERS";
     }
-    Row(c.name, run.seconds, straight, c.target, extra);
+    Row(c.name, fast, straight, c.target, extra);
   }
   std::printf("\nhighest peak resident memory of the tool: %lld KiB (target: <= 65536 KiB) %s\n",
               static_cast<long long>(peak_kib), peak_kib <= 65536 ? "met" : "MISSED");
