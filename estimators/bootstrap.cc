@@ -139,7 +139,7 @@ double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, Est
   Workspace& w = workspace;
   MapRestartsToOptima(f, n, w.optimum_of_restart);
   const int64_t starts = std::min(ValidDraws, int64_t{B - 1} * n + 1);
-  const int64_t first = (period.place_of[state.value] + 1) % ValidDraws;
+  const int64_t first = (period.place_of[static_cast<uint16_t>(state.value)] + 1) % ValidDraws;
   WalkDraws(first, n, starts + n - 1, w);
   SlideWindow(n, k, starts, w);
   std::fill_n(w.estimate_of, n + 1, 0);

@@ -16,7 +16,7 @@ long double Exp(long double x);
 // from 1 is at least 0.29, the platform's logl runs exactly these two x87
 // instructions (fldln2, then fyl2x: ln 2 times log2 x), so both give the
 // same bits; ext_math_inline_test.cc checks that on the machine that builds
-// the tool, on every whole number up to 2^20 and on non-integers up to 2^40.
+// the tool, on every whole number up to 2^20 and on non-integers up to 2^41.
 // The sums of thousands of logarithms in the searches use it: the call
 // costs about 1.6 times as much.
 inline long double LnFromTwo(long double x) {

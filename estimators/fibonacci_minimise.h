@@ -11,10 +11,9 @@ namespace frq {
 // objective is called exactly once per pass, in order; every operation is
 // rounded to extended precision and the step lengths are carried only by
 // their recurrence, as the census and first-repeat searches expect.
-// `less` orders the objective's values: a caller whose objective returns a
-// stand-in for its value (one that can decide most comparisons without the
-// value itself) passes an order that gives the same answers as `<` on the
-// values.
+// `less` orders what the objective returns: `<` on its values, or, for an
+// objective that returns a key to its value (the census: the rounded
+// argument), an order on the keys that answers as `<` on the values would.
 template <typename Objective, typename Less = std::less<>>
 long double FibonacciMinimise(Objective&& objective, long double lo, long double hi,
                               long double tol, Less&& less = Less{}) {

@@ -61,8 +61,8 @@ std::optional<BoundedValue> ApproximateObjectiveAt(int32_t a, long double x) {
 
 // Shrinks the step until a probe beats F(a), then doubles it until the
 // objective stops falling, then minimises over the last bracket. Every
-// comparison goes through the stand-ins, which decide it as the values
-// would.
+// comparison goes through the certified order, which decides it as the
+// values would.
 long double FirstRepeatSearch(int32_t a) {
   // The probes are their own keys: the search holds each probe's argument
   // in place of its value, and the certified order compares the values.
