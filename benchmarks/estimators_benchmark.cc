@@ -354,7 +354,8 @@ void TimeTool(const std::string& binary, const std::string& earlier) {
   std::printf("%-46s %10.3f ms   peak %lld KiB\n", "start-up and exit (empty folder)",
               empty * 1e3, static_cast<long long>(peak_kib));
   if (!earlier.empty()) {
-    std::printf("%-46s %10.3f ms\n", "  the earlier tool", BestToolSeconds(earlier, root / "empty") * 1e3);
+    std::printf("%-46s %10.3f ms\n", "  the earlier tool",
+                BestToolSeconds(earlier, root / "empty") * 1e3);
   }
   bool identical = true;
   for (const FolderCase& c : cases) {

@@ -34,7 +34,8 @@ testing::AssertionResult SameBootstrap(const FrequencyTable& table, Estimate M, 
                           fast_flags.inconsistent == straight_flags.inconsistent;
   // A result that carries a mark has no meaning, and is not compared.
   const bool marked = straight_flags.overflow || straight_flags.inconsistent;
-  if (same_flags && fast_state.value == straight_state.value && (marked || SameBits(fast, straight))) {
+  if (same_flags && fast_state.value == straight_state.value &&
+      (marked || SameBits(fast, straight))) {
     return testing::AssertionSuccess();
   }
   return testing::AssertionFailure()

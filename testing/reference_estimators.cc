@@ -54,8 +54,8 @@ long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo
     root = high;
   }
   const long double upper = static_cast<long double>(N) / root;
-  return FibonacciMinimise([K, N](long double x) { return reference::SchnabelObjective(K, N, x); }, lo,
-                           upper, tol);
+  const auto objective = [K, N](long double x) { return reference::SchnabelObjective(K, N, x); };
+  return FibonacciMinimise(objective, lo, upper, tol);
 }
 
 Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags) {
@@ -186,8 +186,8 @@ double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, Est
   }
   int64_t visits = 0;
   for (const int32_t v : visit_list) visits += v;
-  if (visit_list.size() != static_cast<size_t>(k) || visit_list.size() > static_cast<size_t>(MaxRestarts) ||
-      visits < n) {
+  const size_t optima = visit_list.size();
+  if (optima != static_cast<size_t>(k) || optima > static_cast<size_t>(MaxRestarts) || visits < n) {
     flags.inconsistent = true;
     return 0.0;
   }
