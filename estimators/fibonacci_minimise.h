@@ -1,6 +1,7 @@
 // Fibonacci section search for the minimum of an extended-real function.
 #pragma once
 
+#include <functional>
 #include <limits>
 
 namespace frq {
@@ -10,9 +11,12 @@ namespace frq {
 // objective is called exactly once per pass, in order; every operation is
 // rounded to extended precision and the step lengths are carried only by
 // their recurrence, as the census and first-repeat searches expect.
-template <typename Objective>
+// `less` orders what the objective returns: `<` on its values, or, for an
+// objective that returns a key to its value (the census: the rounded
+// argument), an order on the keys that answers as `<` on the values would.
+template <typename Objective, typename Less = std::less<>>
 long double FibonacciMinimise(Objective&& objective, long double lo, long double hi,
-                              long double tol) {
+                              long double tol, Less&& less = Less{}) {
   const long double two_tol = 2 * tol;
   long double f0 = 1;
   long double f1 = 1;
@@ -27,10 +31,10 @@ long double FibonacciMinimise(Objective&& objective, long double lo, long double
   long double d2 = (hi - lo) - d1;
   long double p = lo + d2;
   long double q = hi - d2;
-  long double fp = objective(p);
-  long double fq = objective(q);
+  auto fp = objective(p);
+  auto fq = objective(q);
   for (;;) {
-    if (fq < fp) {
+    if (less(fq, fp)) {
       lo = p;
       p = q;
       fp = fq;

@@ -1,7 +1,6 @@
 #include "estimators/integer_log.h"
 
 #include <algorithm>
-#include <array>
 
 #include "estimators/ext_math.h"
 
@@ -9,33 +8,43 @@ namespace frq {
 
 namespace {
 
-// Dense table for 1..DenseLimit, filled one block at a time on first use.
-// It lives in zero-initialised static storage, so untouched blocks cost no
-// memory: the census searches of files up to 30000 restarts stay well
-// inside the first blocks, the near-ceiling searches reach further.
-constexpr int64_t BlockSize = 4096;
-constexpr int64_t DenseLimit = int64_t{1} << 20;
-constexpr int64_t BlockCount = DenseLimit / BlockSize;
+// The window: ln c for every c in [low, high], at slot c mod Capacity, so
+// that it can grow at either end without moving. It holds more than any
+// census sum (at most MaxRestarts terms) and the spread of the sums one
+// search computes. Zero-initialised static storage: untouched slots cost no
+// memory.
+constexpr int64_t Capacity = int64_t{1} << 16;
+constexpr int64_t SlotMask = Capacity - 1;
+long double window_logs[Capacity];
+int64_t low = 1;
+int64_t high = 0;  // empty
 
-long double dense_logs[DenseLimit + 1];
-std::array<bool, BlockCount + 1> block_filled;
+long double LogOf(int64_t c) {
+  const auto x = static_cast<long double>(c);
+  return c >= 2 ? LnFromTwo(x) : Ln(x);
+}
 
-// Beyond the dense table, a direct-mapped cache: nearby windows of the
-// ceiling search share most of their integers.
-constexpr int64_t CacheSize = int64_t{1} << 16;
-int64_t cached_integer[CacheSize];  // 0: empty (never a key: keys exceed DenseLimit)
-long double cached_log[CacheSize];
+void Fill(int64_t first, int64_t last) {
+  for (int64_t c = first; c <= last; ++c) window_logs[c & SlotMask] = LogOf(c);
+}
 
-const long double* FilledBlock(int64_t block) {
-  long double* begin = dense_logs + block * BlockSize;
-  if (!block_filled[static_cast<size_t>(block)]) {
-    for (int64_t i = 0; i < BlockSize; ++i) {
-      const int64_t c = block * BlockSize + i;
-      if (c >= 1 && c <= DenseLimit) begin[i] = Ln(static_cast<long double>(c));
-    }
-    block_filled[static_cast<size_t>(block)] = true;
+// Makes the window hold [first, last] (1 <= first, last - first < Capacity):
+// grown at its ends when the union stays within the capacity, replaced
+// otherwise.
+void Hold(int64_t first, int64_t last) {
+  if (first >= low && last <= high) return;
+  const bool joins = high >= low && first <= high + 1 && last >= low - 1 &&
+                     std::max(high, last) - std::min(low, first) < Capacity;
+  if (!joins) {
+    Fill(first, last);
+    low = first;
+    high = last;
+    return;
   }
-  return begin;
+  if (first < low) Fill(first, low - 1);
+  if (last > high) Fill(high + 1, last);
+  low = std::min(low, first);
+  high = std::max(high, last);
 }
 
 // Adds values[0..count) to s in order. Kept apart so the running sum stays
@@ -49,29 +58,25 @@ const long double* FilledBlock(int64_t block) {
 }  // namespace
 
 long double IntegerLog(int64_t c) {
-  if (c >= 1 && c <= DenseLimit) return FilledBlock(c / BlockSize)[c % BlockSize];
-  if (c < 1) return Ln(static_cast<long double>(c));
-  const size_t slot = static_cast<size_t>(c & (CacheSize - 1));
-  if (cached_integer[slot] != c) {
-    cached_log[slot] = Ln(static_cast<long double>(c));
-    cached_integer[slot] = c;
-  }
-  return cached_log[slot];
+  if (c >= low && c <= high) return window_logs[c & SlotMask];
+  return LogOf(c);
 }
 
 long double SumOfIntegerLogs(int64_t first, int64_t last) {
   long double s = 0;
-  int64_t c = first;
-  // Whole runs inside the dense table: one block check per block, then a
-  // plain loop of additions in the same order.
-  while (c <= last && c >= 1 && c <= DenseLimit) {
-    const int64_t block = c / BlockSize;
-    const long double* logs = FilledBlock(block);
-    const int64_t run_end = std::min(last, std::min(DenseLimit, (block + 1) * BlockSize - 1));
-    s = AddInOrder(s, logs + (c - block * BlockSize), run_end - c + 1);
-    c = run_end + 1;
+  if (last < first) return s;
+  if (first < 1 || last - first >= Capacity) {
+    for (int64_t c = first; c <= last; ++c) s = s + LogOf(c);
+    return s;
   }
-  for (; c <= last; ++c) s = s + IntegerLog(c);
+  Hold(first, last);
+  // At most two runs of slots: up to the end of the ring, then from its start.
+  for (int64_t c = first; c <= last;) {
+    const int64_t slot = c & SlotMask;
+    const int64_t run = std::min(last - c + 1, Capacity - slot);
+    s = AddInOrder(s, window_logs + slot, run);
+    c += run;
+  }
   return s;
 }
 

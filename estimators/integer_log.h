@@ -1,5 +1,6 @@
-// Logarithms of integers, taken once and reused: ln c is the same value
-// every time it is taken, so sums of them can read a table instead.
+// Logarithms of whole numbers for the census objective's sums, kept in one
+// window of consecutive arguments: the sums a search computes lie close
+// together and share most of their terms.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace frq {
 // Empty (0) when last < first.
 long double SumOfIntegerLogs(int64_t first, int64_t last);
 
-// Ln(c) for an integer c, from the table where it has been taken before.
+// Ln(c) for a whole number c.
 long double IntegerLog(int64_t c);
 
 }  // namespace frq

@@ -25,7 +25,7 @@ double LcgNext(RandomState& state) {
   return UniformOf(state.value);
 }
 
-int32_t IndexOfState(uint32_t state, int32_t m) { return IndexOf(UniformOf(state), m); }
+int32_t IndexOfUniform(uint32_t state, int32_t m) { return IndexOf(UniformOf(state), m); }
 
 int32_t DrawIndex(RandomState& state, int32_t m) {
   for (;;) {

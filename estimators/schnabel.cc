@@ -1,10 +1,13 @@
 #include "estimators/schnabel.h"
 
 #include <cmath>
+#include <optional>
 
+#include "estimators/certified_order.h"
 #include "estimators/ext_math.h"
 #include "estimators/fibonacci_minimise.h"
 #include "estimators/integer_log.h"
+#include "estimators/log_sum_bound.h"
 
 namespace frq {
 
@@ -14,10 +17,38 @@ long double DistinctRatio(long double x) {
   return u / x;
 }
 
+namespace {
+
+// e > DistinctRatio(m) for m > 0, the test of both the doubling and the
+// bisection, decided in double precision wherever that is certain, since
+// expl costs five times as much as expm1.
+//
+// DistinctRatio(m) takes E = expl(-m) (within 8 u of e^-m, with u = 2^-64
+// and the library's error taken as 4 units in the last place), then 1 - E
+// (rounded: u more) and the quotient by m (u relative): it lies within
+// 9 u / m + u r of the true ratio r = (1 - e^-m) / m. The double ratio
+// -expm1(-m') / m' at m' = m rounded to double (relative 2^-53; r changes
+// by at most as much, since |d ln r / d ln m| < 1 for m > 0), with expm1
+// within 4 units (2^-50 relative) and the quotient rounded (2^-53), lies
+// within 2^-49 r of r. So the two differ by less than 2^-48 r + 9 u / m,
+// and the margin takes 2^-47 times the double ratio and 16 u / m; the gap
+// e - ratio is rounded once, hence the margin's factor 1 + 2^-50.
+bool BelowRatioTarget(long double e, long double m) {
+  const auto m_double = static_cast<double>(m);
+  const long double approx = -std::expm1(-m_double) / m_double;
+  const long double margin = (approx * 0x1p-47L + 16 * UnitRoundoff / m) * (1 + 0x1p-50L);
+  const long double gap = e - approx;
+  if (gap > margin) return true;
+  if (-gap > margin) return false;
+  return e > DistinctRatio(m);
+}
+
+}  // namespace
+
 long double DistinctRatioRoot(long double a, long double z, long double e, long double tol) {
   while (std::fabs(a - z) > tol) {
     const long double m = a + (z - a) / 2;
-    if (e > DistinctRatio(m)) {
+    if (BelowRatioTarget(e, m)) {
       z = m;
     } else {
       a = m;
@@ -28,57 +59,36 @@ long double DistinctRatioRoot(long double a, long double z, long double e, long 
 
 namespace {
 
-// The likelihood at the integer b = Round(x); the logarithms come from the
-// integer table, summed in the same upward order.
+// The likelihood at the integer b = Round(x), as specified: the K
+// logarithms added upwards from 0, then N ln b subtracted.
 long double LogLikelihoodAt(int32_t K, int32_t N, int64_t b) {
   const long double s = SumOfIntegerLogs(b - K + 1, b);
   return s - static_cast<long double>(N) * IntegerLog(b);
 }
 
-// The objective depends on x only through b = Round(x), and the search
-// probes the same b again and again once its bracket is narrow: every b is
-// evaluated once per search and its value reused.
-class MemoisedObjective {
- public:
-  MemoisedObjective(int32_t K, int32_t N) : K_(K), N_(N) {}
+long double ObjectiveAt(int32_t K, int32_t N, int64_t b) { return 1 - LogLikelihoodAt(K, N, b); }
 
-  long double operator()(long double x) {
-    const int64_t b = Round(x);
-    for (int i = 0; i < count_; ++i) {
-      if (integers_[i] == b) return values_[i];
-    }
-    const long double value = 1 - LogLikelihoodAt(K_, N_, b);
-    if (count_ < Capacity) {
-      integers_[count_] = b;
-      values_[count_] = value;
-      ++count_;
-    }
-    return value;
+// The objective's approximation at b, for the certified order. The value
+// as computed and the approximation share ln b and the product N ln b, and
+// are
+//   1 - (S - N ln b),  S the K logarithms as added, or their approximation,
+// so they differ by the difference of the two sums (bounded by the running
+// sum's error and the approximation's) and by the roundings of the two
+// subtractions in each, at most u (S + N ln b + 1) apiece: 4 u in all,
+// taken as 8 u ((K + N) ln b + 1).
+std::optional<BoundedValue> ApproximateObjectiveAt(int32_t K, int32_t N, int64_t b) {
+  const int64_t z0 = b - K + 1;
+  const auto top = static_cast<long double>(b);
+  if (K < 1 || N < 1 || z0 < 1 || !LogRunApproximable(static_cast<long double>(z0), top)) {
+    return std::nullopt;
   }
-
- private:
-  // A search makes at most about 60 evaluations; beyond the capacity values
-  // are simply recomputed.
-  static constexpr int Capacity = 96;
-  int32_t K_;
-  int32_t N_;
-  int count_ = 0;
-  int64_t integers_[Capacity];
-  long double values_[Capacity];
-};
-
-// DistinctRatio at the j-th doubling probe tol 2^j. For the search tolerance
-// these probes are the same in every search, so their ratios are kept.
-long double DoublingRatio(long double tol, int j, long double probe) {
-  constexpr int Kept = 64;
-  static long double ratios[Kept];
-  static bool known[Kept];
-  if (tol != SearchTolerance || j >= Kept) return DistinctRatio(probe);
-  if (!known[j]) {
-    ratios[j] = DistinctRatio(probe);
-    known[j] = true;
-  }
-  return ratios[j];
+  const long double ln_b = IntegerLog(b);
+  const long double product = static_cast<long double>(N) * ln_b;
+  const BoundedValue sum = LogRunApproximation(static_cast<long double>(z0), top, K, ln_b);
+  const long double assembly =
+      8 * UnitRoundoff * ((static_cast<long double>(K) + static_cast<long double>(N)) * ln_b + 1);
+  return BoundedValue{1 - (sum.value - product),
+                      sum.bound + RunningLogSumError(K, ln_b) + assembly};
 }
 
 // The first doubling probe whose ratio falls below e, and the one before it
@@ -86,67 +96,10 @@ long double DoublingRatio(long double tol, int j, long double probe) {
 void DoublingBracket(long double e, long double tol, long double& previous, long double& probe) {
   previous = 0;
   probe = tol;
-  for (int j = 0; !(DoublingRatio(tol, j, probe) < e); ++j) {
+  while (!BelowRatioTarget(e, probe)) {
     previous = probe;
     probe = 2 * probe;
   }
-}
-
-// True when the search is certain to end at K without running it: when the
-// interval [K, M0] lies inside (K - 1/2, K + 1/2) with room to spare, every
-// probe of the minimiser rounds to K, the objective is the same at all of
-// them, and the result rounds to K. This is the common case N >= 10 K.
-//
-// M0 = N / R needs R, the end of a bisection of extended ratios; instead of
-// running it, the root r of the ratio is found in double precision and
-// certified: below r (1 - 1e-9) every extended ratio is at least e, above
-// r (1 + 1e-9) every one is below e. Both checks allow 1e-13 of relative
-// error, against at most about 1e-15 for the double and extended ratios (the
-// extended one loses up to 1/x units of its exponential near small x). So R
-// lies in (r (1 - 1e-9), r (1 + 1e-9) + tol]. When a check fails the search
-// runs as usual.
-//
-// Over an interval narrower than 1/2 the minimiser makes at most about 15
-// passes, and its rounding moves a probe outside the interval by far less
-// than 1e-10 (errors of an ulp of K, at most 2^-49, grow by 1.62 a pass), so
-// a margin of 1e-6 from the half-integers is ample.
-bool SearchEndsAtK(int32_t K, int32_t N) {
-  const long double tol = SearchTolerance;
-  const long double e = static_cast<long double>(K) / static_cast<long double>(N);
-  long double previous;
-  long double probe;
-  DoublingBracket(e, tol, previous, probe);
-  if (previous == 0) return false;
-
-  // Newton's method on the convex, falling ratio. For small e the root is
-  // close to (1 - e^(-1/e)) / e, otherwise it starts from the bracket's lower
-  // end, left of the root, where the iterates rise monotonically.
-  const double target = static_cast<double>(e);
-  double x = target < 0.25 ? -std::expm1(-1 / target) / target : static_cast<double>(previous);
-  for (int i = 0; i < 60; ++i) {
-    const double decay = std::expm1(-x);
-    const double excess = -decay / x - target;
-    const double slope = ((decay + 1) * (1 + x) - 1) / (x * x);
-    if (!(slope < 0)) return false;
-    const double next = x - excess / slope;
-    if (!std::isfinite(next) || !(next > 0)) return false;
-    const bool settled = std::fabs(next - x) <= 1e-13 * x;
-    x = next;
-    if (settled) break;
-  }
-  const double below = x * (1 - 1e-9);
-  const double above = x * (1 + 1e-9);
-  const auto ratio = [](double m) { return static_cast<long double>(-std::expm1(-m) / m); };
-  if (!(ratio(below) * (1 - 1e-13L) > e)) return false;
-  if (!(ratio(above) * (1 + 1e-13L) < e)) return false;
-
-  const long double n = static_cast<long double>(N);
-  const long double highest_m0 = n / static_cast<long double>(below) * (1 + 1e-15L);
-  const long double lowest_m0 =
-      n / (static_cast<long double>(above) + tol * (1 + 1e-15L)) * (1 - 1e-15L);
-  const long double k = static_cast<long double>(K);
-  constexpr long double Margin = 1e-6L;
-  return highest_m0 < k + 0.5L - Margin && lowest_m0 > k - 0.5L + Margin;
 }
 
 }  // namespace
@@ -156,7 +109,7 @@ long double SchnabelLogLikelihood(int32_t K, int32_t N, long double x) {
 }
 
 long double SchnabelObjective(int32_t K, int32_t N, long double x) {
-  return 1 - SchnabelLogLikelihood(K, N, x);
+  return ObjectiveAt(K, N, Round(x));
 }
 
 long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo) {
@@ -168,8 +121,13 @@ long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo
                                ? static_cast<long double>(N) / SearchCeiling
                                : DistinctRatioRoot(previous, probe, e, tol);
   const long double upper = static_cast<long double>(N) / root;
-  MemoisedObjective objective(K, N);
-  return FibonacciMinimise(objective, lo, upper, tol);
+  // The objective depends on x only through b = Round(x): the minimiser
+  // holds b for each probe, and the certified order compares the values.
+  const auto approximate = [K, N](int64_t b) { return ApproximateObjectiveAt(K, N, b); };
+  const auto exact = [K, N](int64_t b) { return ObjectiveAt(K, N, b); };
+  CertifiedOrder<int64_t, decltype(approximate), decltype(exact)> order(approximate, exact);
+  return FibonacciMinimise([](long double x) { return int64_t{Round(x)}; }, lo, upper, tol,
+                           order);
 }
 
 Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags) {
@@ -178,7 +136,6 @@ Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags) {
     flags.overflow = true;
     return -1;
   }
-  if (SearchEndsAtK(K, N)) return K;
   const long double x = SchnabelSearch(K, N, SearchTolerance, static_cast<long double>(K));
   if (x < OverflowLimit) return Round(x);
   flags.overflow = true;

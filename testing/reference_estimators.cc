@@ -6,8 +6,6 @@
 
 #include "estimators/ext_math.h"
 #include "estimators/fibonacci_minimise.h"
-#include "estimators/plugin.h"
-#include "estimators/schnabel.h"
 #include "input/wrapping.h"
 
 namespace frq::reference {
@@ -19,33 +17,45 @@ long double SchnabelObjective(int32_t K, int32_t N, long double x) {
   return 1 - (s - static_cast<long double>(N) * Ln(static_cast<long double>(b)));
 }
 
+namespace {
+
+// The expected share of distinct optima, (1 - e^-x) / x.
+long double ShareOfDistinct(long double x) {
+  const long double t = Exp(-x);
+  return (1 - t) / x;
+}
+
+}  // namespace
+
 long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo) {
   const long double e = static_cast<long double>(K) / static_cast<long double>(N);
-  long double previous = 0;
+  // Double the probe from tol until its share falls below e.
+  long double before = 0;
   long double probe = tol;
-  while (!(DistinctRatio(probe) < e)) {
-    previous = probe;
+  while (!(ShareOfDistinct(probe) < e)) {
+    before = probe;
     probe = 2 * probe;
   }
-  long double root;
-  if (previous == 0) {
-    root = static_cast<long double>(N) / SearchCeiling;
-  } else {
-    long double a = previous;
-    long double z = probe;
-    while (std::fabs(a - z) > tol) {
-      const long double m = a + (z - a) / 2;
-      if (e > DistinctRatio(m)) {
-        z = m;
+  long double root = static_cast<long double>(N) / SearchCeiling;
+  if (before != 0) {
+    // Halve [low, high] until it is at most tol wide; the share stays at
+    // least e at low and below e at high, which is the root taken.
+    long double low = before;
+    long double high = probe;
+    for (;;) {
+      if (!(std::fabs(low - high) > tol)) break;
+      const long double middle = low + (high - low) / 2;
+      if (ShareOfDistinct(middle) < e) {
+        high = middle;
       } else {
-        a = m;
+        low = middle;
       }
     }
-    root = z;
+    root = high;
   }
   const long double upper = static_cast<long double>(N) / root;
-  return FibonacciMinimise([K, N](long double x) { return reference::SchnabelObjective(K, N, x); }, lo,
-                           upper, tol);
+  const auto objective = [K, N](long double x) { return reference::SchnabelObjective(K, N, x); };
+  return FibonacciMinimise(objective, lo, upper, tol);
 }
 
 Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags) {
@@ -55,6 +65,56 @@ Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags) {
     return -1;
   }
   const long double x = SchnabelSearch(K, N, SearchTolerance, static_cast<long double>(K));
+  if (x < OverflowLimit) return Round(x);
+  flags.overflow = true;
+  return -1;
+}
+
+long double FirstRepeatObjective(int32_t a, long double x) {
+  long double s = 0;
+  for (int32_t i = 1; i <= a - 2; ++i) s = s + Ln(x - static_cast<long double>(i));
+  const long double t = s + Ln(static_cast<long double>(a - 1));
+  return 1 - (t - static_cast<long double>(a - 1) * Ln(x));
+}
+
+long double FirstRepeatSearch(int32_t a) {
+  const auto F = [a](long double y) { return reference::FirstRepeatObjective(a, y); };
+  const long double x = static_cast<long double>(a);
+  const long double half_tol = SearchTolerance / 2;
+  // Probes at a + a, a + a/2, a + a/4, ... until one lies strictly below
+  // F(a) or the halved step falls below tol / 2.
+  long double d = x;
+  const long double f0 = F(x);
+  long double h;
+  for (;;) {
+    h = F(x + d);
+    d = d / 2;
+    if (f0 > h || std::fabs(d) < half_tol) break;
+  }
+  if (std::fabs(d) < half_tol) return x + d;
+  // Doubling steps from the last probe until the objective stops falling.
+  d = 2 * d;
+  long double here = x;
+  long double before;
+  long double f_here;
+  for (;;) {
+    before = here;
+    here = x + d;
+    f_here = h;
+    d = 2 * d;
+    h = F(x + d);
+    if (f_here <= h || d >= SearchCeiling) break;
+  }
+  return FibonacciMinimise(F, before, x + d, SearchTolerance);
+}
+
+Estimate FirstRepeatEstimate(int32_t a, EstimateFlags& flags) {
+  if (a == 1) return 0;
+  if (a < 1 || a > MaxRestarts + 1) {
+    flags.overflow = true;
+    return -1;
+  }
+  const long double x = reference::FirstRepeatSearch(a);
   if (x < OverflowLimit) return Round(x);
   flags.overflow = true;
   return -1;
@@ -70,7 +130,7 @@ Estimate PluginEstimate(const FrequencyTable& table, EstimateFlags& flags) {
   int32_t c = 2;
   while (c <= n && f[c] == 0) ++c;
   if (c == n + 1) {
-    const Estimate p = FirstRepeatEstimate(WrapAdd(f[1], 1), flags);
+    const Estimate p = reference::FirstRepeatEstimate(WrapAdd(f[1], 1), flags);
     return flags.overflow ? -1 : p;
   }
   Estimate p = reference::SchnabelEstimate(WrapAdd(f[c], f[1]), WrapAdd(WrapMul(c, f[c]), f[1]), flags);
@@ -113,23 +173,28 @@ double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, Est
     flags.inconsistent = true;
     return 0.0;
   }
-  int64_t entries = 0;
-  int64_t restarts = 0;
+  // The visit list: f[j] entries of j for j = 1 .. n, in that order; its
+  // entries are the optima, and read as running totals they number the
+  // restarts. It must hold exactly k optima, fit the working tables
+  // (MaxRestarts optima) and account for all n restarts; building stops as
+  // soon as it holds more than MaxRestarts.
+  std::vector<int32_t> visit_list;
   for (int32_t j = 1; j <= n; ++j) {
-    if (f[j] <= 0) continue;
-    entries += f[j];
-    restarts += static_cast<int64_t>(j) * f[j];
+    for (int32_t e = 0; e < f[j] && visit_list.size() <= static_cast<size_t>(MaxRestarts); ++e) {
+      visit_list.push_back(j);
+    }
   }
-  if (entries != k || entries > MaxRestarts || restarts < n) {
+  int64_t visits = 0;
+  for (const int32_t v : visit_list) visits += v;
+  const size_t optima = visit_list.size();
+  if (optima != static_cast<size_t>(k) || optima > static_cast<size_t>(MaxRestarts) || visits < n) {
     flags.inconsistent = true;
     return 0.0;
   }
-  // Running visit totals of the optima in ascending multiplicity.
-  std::vector<int32_t> totals;
-  int32_t total = 0;
-  for (int32_t j = 1; j <= n; ++j) {
-    for (int32_t e = 0; e < f[j]; ++e) totals.push_back(total += j);
-  }
+  // Running visit totals of the optima in list order.
+  std::vector<int64_t> totals;
+  int64_t total = 0;
+  for (const int32_t v : visit_list) totals.push_back(total += v);
   std::vector<Estimate> cache(static_cast<size_t>(n) + 1, 0);
   double sum = 0.0;
   for (int32_t b = 1; b <= B; ++b) {

@@ -1,7 +1,9 @@
 // Straightforward evaluation of the estimators, operation by operation as
-// they are defined: one logarithm per term on every evaluation, every draw
+// they are defined: one logarithm per term on every evaluation of every
+// objective, every comparison made on the values themselves, every draw
 // formed from the generator, the optimum of each draw found by a binary
-// search of the running visit totals. The tool's faster paths are checked
+// search of the running visit totals. It shares only the minimiser and
+// Ln, Exp and Round with the tool. The tool's faster paths are checked
 // against it bit for bit and timed beside it.
 #pragma once
 
@@ -16,6 +18,9 @@ namespace frq::reference {
 long double SchnabelObjective(int32_t K, int32_t N, long double x);
 long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo);
 Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags);
+long double FirstRepeatObjective(int32_t a, long double x);
+long double FirstRepeatSearch(int32_t a);
+Estimate FirstRepeatEstimate(int32_t a, EstimateFlags& flags);
 Estimate PluginEstimate(const FrequencyTable& table, EstimateFlags& flags);
 double LcgNext(RandomState& state);
 int32_t DrawIndex(RandomState& state, int32_t m);

@@ -293,19 +293,23 @@ TEST(EndToEndCompare, OutputThatCannotBeWrittenLeavesNothing) {
 }
 
 TEST(EndToEndCompare, InterruptedRunLeavesTheOldOutput) {
-  // 400 files whose census and plug-in each search 20000 optima, so that
-  // the run takes a while; a shell starts it, sends SIGTERM shortly after and
-  // prints its exit status. Wherever the signal lands (even after the end),
-  // out.csv is the old file or the whole new one, and no temporary file stays.
+  // 30 files of 30000 singletons, the slowest kind (the first-repeat search
+  // of the plug-in adds its sums of 30000 logarithms about 30 times, some
+  // 16 ms a file), so that the run takes a while; a shell starts it, sends
+  // SIGTERM shortly after and prints its exit status. Wherever the signal
+  // lands (even after the end), out.csv is the old file or the whole new
+  // one, and no temporary file stays.
   ScratchDir dir;
   std::filesystem::create_directory(dir.Path("data"));
-  for (int i = 0; i < 400; ++i) {
-    dir.Write("data/f" + std::to_string(1000 + i) + ".frq", "30000\n1 10000\n2 10000\n");
+  for (int i = 0; i < 30; ++i) {
+    dir.Write("data/f" + std::to_string(1000 + i) + ".frq", "30000\n1 30000\n");
   }
   dir.Write("out.csv", "old\n");
   const RunResult run = RunBinary(
       "/bin/sh", dir.path(),
-      {"-c", "\"$0\" -o out.csv data & child=$!; sleep 0.05; kill -TERM $child; wait $child; echo $?",
+      {"-c",
+       "\"$0\" -o out.csv data & child=$!; sleep 0.05; kill -TERM $child 2>/dev/null; "
+       "wait $child; echo $?",
        Compare});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors.find("frq-compare"), std::string::npos) << run.errors;
@@ -315,7 +319,7 @@ TEST(EndToEndCompare, InterruptedRunLeavesTheOldOutput) {
   } else {
     EXPECT_EQ(run.output, "0\n");
     EXPECT_EQ(out.rfind(Header, 0), 0u);
-    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 401);
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 31);
   }
   EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"data", "out.csv"}));
 }
