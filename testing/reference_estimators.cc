@@ -19,6 +19,13 @@ long double SchnabelObjective(int32_t K, int32_t N, long double x) {
 
 namespace {
 
+// A search's result rounded, or the overflow mark when it reaches the limit.
+Estimate RoundedOrOverflow(long double x, EstimateFlags& flags) {
+  if (x < OverflowLimit) return Round(x);
+  flags.overflow = true;
+  return -1;
+}
+
 // The expected share of distinct optima, (1 - e^-x) / x.
 long double ShareOfDistinct(long double x) {
   const long double t = Exp(-x);
@@ -60,14 +67,11 @@ long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo
 
 Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags) {
   if (K == 1) return 1;
-  if (K < 1 || N < 1 || K > MaxRestarts || N > MaxRestarts) {
-    flags.overflow = true;
-    return -1;
-  }
-  const long double x = SchnabelSearch(K, N, SearchTolerance, static_cast<long double>(K));
-  if (x < OverflowLimit) return Round(x);
-  flags.overflow = true;
-  return -1;
+  // Outside 1..MaxRestarts the census has no result: an overflow.
+  const bool defined = 1 <= K && K <= MaxRestarts && 1 <= N && N <= MaxRestarts;
+  return RoundedOrOverflow(
+      defined ? SchnabelSearch(K, N, SearchTolerance, static_cast<long double>(K)) : OverflowLimit,
+      flags);
 }
 
 long double FirstRepeatObjective(int32_t a, long double x) {
@@ -110,37 +114,41 @@ long double FirstRepeatSearch(int32_t a) {
 
 Estimate FirstRepeatEstimate(int32_t a, EstimateFlags& flags) {
   if (a == 1) return 0;
-  if (a < 1 || a > MaxRestarts + 1) {
-    flags.overflow = true;
-    return -1;
-  }
-  const long double x = reference::FirstRepeatSearch(a);
-  if (x < OverflowLimit) return Round(x);
-  flags.overflow = true;
-  return -1;
+  const bool defined = 1 <= a && a <= MaxRestarts + 1;
+  return RoundedOrOverflow(defined ? reference::FirstRepeatSearch(a) : OverflowLimit, flags);
 }
 
 Estimate PluginEstimate(const FrequencyTable& table, EstimateFlags& flags) {
-  const int32_t n = table.n;
-  const int32_t* f = table.f.data();
-  if (n < 1 || n > MaxRestarts) {
+  if (!(1 <= table.n && table.n <= MaxRestarts)) {
     flags.overflow = true;
     return -1;
   }
-  int32_t c = 2;
-  while (c <= n && f[c] == 0) ++c;
-  if (c == n + 1) {
-    const Estimate p = reference::FirstRepeatEstimate(WrapAdd(f[1], 1), flags);
-    return flags.overflow ? -1 : p;
+  // The classes as (optima, visits) pairs, in increasing multiplicity: the
+  // lowest multiplicity above one with a count other than 0 takes the
+  // singletons along; every later one with a positive count stands alone.
+  const auto count = [&table](int32_t c) { return table.f[static_cast<size_t>(c)]; };
+  struct Class {
+    int32_t optima, visits;
+  };
+  std::vector<Class> classes;
+  for (int32_t c = 2; c <= table.n; ++c) {
+    if (classes.empty() && count(c) != 0) {
+      classes.push_back({WrapAdd(count(c), count(1)), WrapAdd(WrapMul(c, count(c)), count(1))});
+    } else if (!classes.empty() && count(c) > 0) {
+      classes.push_back({count(c), WrapMul(c, count(c))});
+    }
   }
-  Estimate p = reference::SchnabelEstimate(WrapAdd(f[c], f[1]), WrapAdd(WrapMul(c, f[c]), f[1]), flags);
-  if (flags.overflow) return -1;
-  for (int32_t j = c + 1; j <= n; ++j) {
-    if (f[j] <= 0) continue;
-    p = WrapAdd(p, reference::SchnabelEstimate(f[j], WrapMul(j, f[j]), flags));
+  // None: nobody was found twice, and the first repeat decides.
+  if (classes.empty()) {
+    const Estimate first_repeat = reference::FirstRepeatEstimate(WrapAdd(count(1), 1), flags);
+    return flags.overflow ? -1 : first_repeat;
+  }
+  Estimate total = 0;
+  for (const Class& c : classes) {
+    total = WrapAdd(total, reference::SchnabelEstimate(c.optima, c.visits, flags));
     if (flags.overflow) return -1;
   }
-  return p;
+  return total;
 }
 
 double LcgNext(RandomState& state) {
@@ -169,17 +177,14 @@ double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, Est
   const int32_t* f = table.f.data();
   const int32_t k = table.k;
   const int32_t n = table.n;
-  if (n < 1 || n > MaxRestarts) {
-    flags.inconsistent = true;
-    return 0.0;
-  }
   // The visit list: f[j] entries of j for j = 1 .. n, in that order; its
   // entries are the optima, and read as running totals they number the
   // restarts. It must hold exactly k optima, fit the working tables
   // (MaxRestarts optima) and account for all n restarts; building stops as
   // soon as it holds more than MaxRestarts.
+  const bool counted = 1 <= n && n <= MaxRestarts;  // a table exists to resample
   std::vector<int32_t> visit_list;
-  for (int32_t j = 1; j <= n; ++j) {
+  for (int32_t j = 1; counted && j <= n; ++j) {
     for (int32_t e = 0; e < f[j] && visit_list.size() <= static_cast<size_t>(MaxRestarts); ++e) {
       visit_list.push_back(j);
     }
@@ -187,7 +192,8 @@ double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, Est
   int64_t visits = 0;
   for (const int32_t v : visit_list) visits += v;
   const size_t optima = visit_list.size();
-  if (optima != static_cast<size_t>(k) || optima > static_cast<size_t>(MaxRestarts) || visits < n) {
+  if (!counted || optima != static_cast<size_t>(k) ||
+      optima > static_cast<size_t>(MaxRestarts) || visits < n) {
     flags.inconsistent = true;
     return 0.0;
   }
