@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "estimators/estimate.h"
+#include "testing/near.h"
 
 namespace frq {
 namespace {
 
-// GoogleTest's EXPECT_NEAR works in double; this keeps the extended value.
-testing::AssertionResult IsNear(long double actual, long double expected, long double tolerance) {
-  if (std::fabs(actual - expected) <= tolerance) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << std::hexfloat << actual << " is not within " << tolerance
-                                     << " of " << expected;
-}
+using test::IsNear;
 
 enum class Shape { Constant, Rising, Falling };
 

@@ -20,6 +20,9 @@ Estimate PluginEstimate(const FrequencyTable& table, EstimateFlags& flags);
 // a > MaxRestarts + 1.
 Estimate FirstRepeatEstimate(int32_t a, EstimateFlags& flags);
 
+// The stages of the first-repeat estimate, exposed so that tests can pin the
+// values they are known to take.
+
 // The search behind FirstRepeatEstimate (a >= 2): the real maximiser before
 // rounding. It looks only to the right of a.
 long double FirstRepeatSearch(int32_t a);

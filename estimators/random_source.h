@@ -36,6 +36,10 @@ inline int32_t IndexOfState(uint32_t state, int32_t m) {
   return IndexOfUniform(state, m);
 }
 
+// The generator and its draw one step at a time. The bootstrap takes its
+// draws along the generator's period through IndexOfState instead; these
+// are the rules that reading follows, exposed for tests.
+
 // Advances the state (s' = (25173 s + 13849) mod 65536) and returns
 // u = s' / 65535, rounded first to extended and then to double precision.
 double LcgNext(RandomState& state);

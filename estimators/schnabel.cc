@@ -112,7 +112,7 @@ long double SchnabelObjective(int32_t K, int32_t N, long double x) {
   return ObjectiveAt(K, N, Round(x));
 }
 
-long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo) {
+long double SchnabelUpperEnd(int32_t K, int32_t N, long double tol) {
   const long double e = static_cast<long double>(K) / static_cast<long double>(N);
   long double previous;
   long double probe;
@@ -120,7 +120,11 @@ long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo
   const long double root = previous == 0
                                ? static_cast<long double>(N) / SearchCeiling
                                : DistinctRatioRoot(previous, probe, e, tol);
-  const long double upper = static_cast<long double>(N) / root;
+  return static_cast<long double>(N) / root;
+}
+
+long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo) {
+  const long double upper = SchnabelUpperEnd(K, N, tol);
   // The objective depends on x only through b = Round(x): the minimiser
   // holds b for each probe, and the certified order compares the values.
   const auto approximate = [K, N](int64_t b) { return ApproximateObjectiveAt(K, N, b); };

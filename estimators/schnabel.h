@@ -14,9 +14,17 @@ namespace frq {
 // likelihood is undefined or the search could stall.
 Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags);
 
-// The census search: the upper end M0 from the distinct-ratio root, then the
+// The stages of the census, exposed so that tests can pin the values they
+// are known to take.
+
+// The census search: the upper end M0 (SchnabelUpperEnd), then the
 // Fibonacci minimisation of SchnabelObjective over [lo, M0].
 long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo);
+
+// The upper end M0 = N / R of the search interval: R from the doubling
+// bracket of the distinct ratio and its bisection (DistinctRatioRoot), or
+// N / SearchCeiling when the first probe already falls below K / N.
+long double SchnabelUpperEnd(int32_t K, int32_t N, long double tol);
 
 // ln(M!/(M-K)!) - N ln M at M = Round(x): the K logarithms summed upwards.
 long double SchnabelLogLikelihood(int32_t K, int32_t N, long double x);

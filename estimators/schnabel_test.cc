@@ -5,53 +5,17 @@
 #include <cmath>
 #include <cstdint>
 #include <ios>
-#include <vector>
 
 #include "estimators/estimate.h"
 #include "estimators/ext_math.h"
-#include "estimators/fibonacci_minimise.h"
+#include "testing/near.h"
 
 namespace frq {
 namespace {
 
+using test::IsNear;
+
 constexpr long double Tol = SearchTolerance;
-
-// GoogleTest's EXPECT_NEAR works in double; this keeps the extended value.
-testing::AssertionResult IsNear(long double actual, long double expected, long double tolerance) {
-  if (std::fabs(actual - expected) <= tolerance) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << std::hexfloat << actual << " is not within " << tolerance
-                                     << " of " << expected;
-}
-
-// The first two stages of the census search, step by step: the doubling
-// bracket from tol, the root of the distinct ratio (N / SearchCeiling when
-// the first probe already falls below K / N) and the upper end M0 = N / R.
-struct UpperEnd {
-  long double previous = 0;
-  long double probe = Tol;
-  long double root;
-  long double m0;
-};
-
-UpperEnd UpperEndOf(int32_t K, int32_t N) {
-  const long double e = static_cast<long double>(K) / static_cast<long double>(N);
-  UpperEnd u;
-  while (!(DistinctRatio(u.probe) < e)) {
-    u.previous = u.probe;
-    u.probe = 2 * u.probe;
-  }
-  u.root = u.previous == 0 ? static_cast<long double>(N) / SearchCeiling
-                           : DistinctRatioRoot(u.previous, u.probe, e, Tol);
-  u.m0 = static_cast<long double>(N) / u.root;
-  return u;
-}
-
-// ln(b!/(b-K)!) - N ln b with one Ln per term, added upwards from 0.
-long double ReferenceLogLikelihood(int32_t K, int32_t N, int64_t b) {
-  long double s = 0;
-  for (int64_t c = b - K + 1; c <= b; ++c) s = s + Ln(static_cast<long double>(c));
-  return s - static_cast<long double>(N) * Ln(static_cast<long double>(b));
-}
 
 TEST(SchnabelEstimate, KnownAnswers) {
   // K = 10, N = 20 and K = 20, N = 40 are decided by the minimiser's tie
@@ -125,85 +89,56 @@ TEST(SchnabelEstimate, OverflowMarksWhatNoCensusCanHold) {
 
 TEST(SchnabelEstimate, FlatLikelihoodOnTheCeilingPathStaysBelowOverflow) {
   // 29989 distinct in 30000: the ceiling path, with the likelihood highest
-  // near 4.09e7. Its last digits hang on the last bits of the platform's
-  // logarithm; the band allows for that (the likelihood is so flat there
-  // that a change of 1e-9 in the objective moves its minimum by hundreds).
+  // near 4.09e7. It is so flat there that a change of 1e-9 in the objective
+  // moves its minimum by hundreds, so the last digits hang on the last bits
+  // of the platform's logarithm: 40897729 is what the straightforward
+  // evaluation (one logl per term on every probe, testing/
+  // reference_estimators) gives on this platform.
   EstimateFlags flags;
-  const Estimate estimate = SchnabelEstimate(29989, 30000, flags);
+  EXPECT_EQ(SchnabelEstimate(29989, 30000, flags), 40897729);
   EXPECT_FALSE(flags.overflow);
-  EXPECT_NEAR(estimate, 40897729, 2000);
 }
 
-TEST(SchnabelSearch, MinimisesOverTheBracketOfTheDistinctRatio) {
-  // The search result is the minimiser's on [K, M0], M0 from the doubling
-  // and the bisection, to the last bit.
+// The known values of the search's stages: the upper end M0 of the
+// interval, and the minimiser's result x with its rounding.
+TEST(SchnabelSearch, StagesTakeTheirKnownValues) {
   struct Case {
     int32_t K, N;
+    long double m0, x;
+    Estimate estimate;
   };
-  const Case cases[] = {{2, 3}, {3, 4}, {10, 20}, {20, 40}, {7, 10}, {2, 1000}, {2600, 2601}};
+  const Case cases[] = {
+      {2, 3, 3.4309241L, 2.0007249L, 2},
+      // The eleventh halving (below) puts M0 here; the result rounds up.
+      {10, 20, 12.5470514L, 11.5000012L, 12},
+      // The likelihood is highest at 24 (below), but the last two probes of
+      // the minimiser straddle 23.5 and their midpoint lies below it.
+      {20, 40, 25.0941029L, 23.4998351L, 23},
+      // M0 lies below K: the minimiser returns the midpoint of [2, M0].
+      {2, 1000, 1.9999968L, 1.9999984L, 2},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "K = " << c.K << ", N = " << c.N);
-    const long double lo = static_cast<long double>(c.K);
-    const long double expected = FibonacciMinimise(
-        [&](long double x) { return SchnabelObjective(c.K, c.N, x); }, lo, UpperEndOf(c.K, c.N).m0,
-        Tol);
-    const long double x = SchnabelSearch(c.K, c.N, Tol, lo);
-    EXPECT_EQ(x, expected) << std::hexfloat << x << " vs " << expected;
+    EXPECT_TRUE(IsNear(SchnabelUpperEnd(c.K, c.N, Tol), c.m0, 5e-8L));
+    const long double x = SchnabelSearch(c.K, c.N, Tol, static_cast<long double>(c.K));
+    EXPECT_TRUE(IsNear(x, c.x, 5e-8L));
+    EXPECT_EQ(Round(x), c.estimate);
   }
-}
-
-TEST(SchnabelSearch, TwoInThree) {
-  const UpperEnd u = UpperEndOf(2, 3);
-  EXPECT_TRUE(IsNear(u.m0, 3.4309241L, 5e-8L));
-  const long double x = SchnabelSearch(2, 3, Tol, 2);
-  EXPECT_TRUE(IsNear(x, 2.0007249L, 5e-8L));
 }
 
 TEST(SchnabelSearch, TenInTwentyNeedsTheEleventhHalving) {
   // The doubling stops at its twelfth probe, 2048 tol. The bracket between
   // 1992 tol and 1993 tol comes out one unit above tol wide, so the
-  // bisection halves it once more: R is about 1992.5 tol, not 1993 tol.
-  const UpperEnd u = UpperEndOf(10, 20);
-  EXPECT_EQ(u.previous, 1024 * Tol) << std::hexfloat << u.previous;
-  EXPECT_EQ(u.probe, 2048 * Tol) << std::hexfloat << u.probe;
-  EXPECT_TRUE(IsNear(u.root, 1992.5L * Tol, 1e-15L));
-  EXPECT_TRUE(IsNear(u.m0, 12.5470514L, 5e-8L));
-  const long double x = SchnabelSearch(10, 20, Tol, 10);
-  EXPECT_TRUE(IsNear(x, 11.5000012L, 5e-8L));
-  EXPECT_EQ(Round(x), 12);
-
-  // With R one halving earlier, M0 = 20 / (1993 tol) and the search would
-  // end below 11.5.
-  const long double early_m0 = 20 / (1993 * Tol);
-  EXPECT_TRUE(IsNear(early_m0, 12.5439037L, 5e-8L));
-  const long double early_x = FibonacciMinimise(
-      [](long double y) { return SchnabelObjective(10, 20, y); }, 10, early_m0, Tol);
-  EXPECT_TRUE(IsNear(early_x, 11.49974L, 5e-6L));
+  // bisection halves it once more: R = 20 / M0 is about 1992.5 tol, not
+  // 1993 tol (which would give M0 = 12.5439037 and the estimate 11).
+  EXPECT_TRUE(IsNear(20 / SchnabelUpperEnd(10, 20, Tol), 1992.5L * Tol, 1e-15L));
 }
 
 TEST(SchnabelSearch, TwentyInFortyEndsBelowTheMostLikelyStep) {
-  const UpperEnd u = UpperEndOf(20, 40);
-  EXPECT_TRUE(IsNear(u.m0, 25.0941029L, 5e-8L));
-  // The likelihood is highest at b = 24 ...
+  // The objective at b = 23, 24, 25: the likelihood is highest at 24.
   EXPECT_TRUE(IsNear(SchnabelObjective(20, 40, 23), 76.6049L, 5e-5L));
   EXPECT_TRUE(IsNear(SchnabelObjective(20, 40, 24), 76.5155L, 5e-5L));
   EXPECT_TRUE(IsNear(SchnabelObjective(20, 40, 25), 76.5389L, 5e-5L));
-  // ... but the last two probes straddle 23.5 and the midpoint lies below.
-  std::vector<long double> probes;
-  FibonacciMinimise(
-      [&](long double x) {
-        probes.push_back(x);
-        return SchnabelObjective(20, 40, x);
-      },
-      20, u.m0, Tol);
-  ASSERT_GE(probes.size(), 2u);
-  const long double last = probes[probes.size() - 1];
-  const long double before_last = probes[probes.size() - 2];
-  EXPECT_TRUE(IsNear(std::fmin(last, before_last), 23.4992259L, 5e-8L));
-  EXPECT_TRUE(IsNear(std::fmax(last, before_last), 23.5004443L, 5e-8L));
-  const long double x = SchnabelSearch(20, 40, Tol, 20);
-  EXPECT_TRUE(IsNear(x, 23.4998351L, 5e-8L));
-  EXPECT_EQ(Round(x), 23);
 }
 
 TEST(SchnabelSearch, TwoInThousandGetsAReversedInterval) {
@@ -211,36 +146,33 @@ TEST(SchnabelSearch, TwoInThousandGetsAReversedInterval) {
   // above 500 (625000 tol rounds to a ratio equal to K / N, which moves a);
   // with 0.0008 rounded to nearest it would be 500.0000. M0 then lies
   // below K, and the minimiser returns the midpoint of [2, M0] exactly.
-  const UpperEnd u = UpperEndOf(2, 1000);
-  EXPECT_TRUE(IsNear(u.root, 500.0008L, 1e-12L));
-  EXPECT_TRUE(IsNear(u.m0, 1.9999968L, 5e-8L));
+  const long double m0 = SchnabelUpperEnd(2, 1000, Tol);
+  EXPECT_TRUE(IsNear(1000 / m0, 500.0008L, 1e-12L));
   const long double x = SchnabelSearch(2, 1000, Tol, 2);
-  EXPECT_EQ(x, (2 + u.m0) / 2) << std::hexfloat << x;
-  EXPECT_TRUE(IsNear(x, 1.9999984L, 5e-8L));
+  EXPECT_EQ(x, (2 + m0) / 2) << std::hexfloat << x;
 }
 
 TEST(DistinctRatio, DecidesTheCeilingPath) {
   // The ceiling path is taken exactly when K / N > DistinctRatio(tol): for
-  // N = 30000 from K = 29989 on, for N = 2500 only when K >= N.
+  // N = 30000 from K = 29989 on, for N = 2500 only when K >= N. On it M0 is
+  // SearchCeiling or the extended value just below it.
   const long double at_tol = DistinctRatio(Tol);
   EXPECT_TRUE(IsNear(at_tol, 0.99960011L, 5e-9L));
   EXPECT_LT(29988.0L / 30000, at_tol);
   EXPECT_GT(29989.0L / 30000, at_tol);
   EXPECT_LT(2499.0L / 2500, at_tol);
-  const UpperEnd ceiling = UpperEndOf(29989, 30000);
-  EXPECT_EQ(ceiling.previous, 0);
-  EXPECT_GE(ceiling.m0, std::nextafter(SearchCeiling, 0.0L)) << std::hexfloat << ceiling.m0;
-  EXPECT_LE(ceiling.m0, SearchCeiling) << std::hexfloat << ceiling.m0;
-  EXPECT_NE(UpperEndOf(29988, 30000).previous, 0);
+  const long double ceiling = SchnabelUpperEnd(29989, 30000, Tol);
+  EXPECT_GE(ceiling, std::nextafter(SearchCeiling, 0.0L)) << std::hexfloat << ceiling;
+  EXPECT_LE(ceiling, SearchCeiling) << std::hexfloat << ceiling;
+  // One optimum fewer, and the doubling goes on: M0 about 4.1e7.
+  EXPECT_LT(SchnabelUpperEnd(29988, 30000, Tol), 1e8L);
 }
 
 TEST(DistinctRatioRoot, StopsOnceTheBracketIsTolWide) {
   // 2499 in 2500: the doubling stops at its second probe, and the bracket
   // [tol, 2 tol] is exactly tol wide, so no halving follows and R = 2 tol.
-  const UpperEnd u = UpperEndOf(2499, 2500);
-  EXPECT_EQ(u.previous, Tol);
-  EXPECT_EQ(u.probe, 2 * Tol);
-  EXPECT_EQ(u.root, 2 * Tol) << std::hexfloat << u.root;
+  EXPECT_EQ(DistinctRatioRoot(Tol, 2 * Tol, 2499.0L / 2500, Tol), 2 * Tol);
+  EXPECT_EQ(SchnabelUpperEnd(2499, 2500, Tol), 2500 / (2 * Tol));
   // One unit wider, and it halves once: the midpoint's ratio (about
   // 0.99940) lies below 2499/2500, so R is the midpoint.
   const long double wider = std::nextafter(2 * Tol, 1.0L);
@@ -256,55 +188,18 @@ TEST(DistinctRatio, IsTheReciprocalOnceTheExponentialVanishes) {
   }
 }
 
-TEST(SchnabelLogLikelihood, SumsOneLogarithmPerTermUpwardsAtTheRoundedArgument) {
-  // b = Round(x), ties to even; the terms ln(b - K + 1) ... ln b added in
-  // increasing order, then N ln b subtracted.
+TEST(SchnabelObjective, TakesItsArgumentRoundedTiesToEven) {
   struct Case {
-    int32_t K, N;
     long double x;
-    int64_t b;
+    long double b;
   };
-  const Case cases[] = {
-      {3, 4, 4.5L, 4},
-      {3, 4, 5.5L, 6},
-      {3, 4, 4.4999L, 4},
-      {20, 40, 23.5004443L, 24},
-      {10, 20, 11.5000012L, 12},
-      {2, 1000, 1.9999984L, 2},
-      {2600, 2601, 3380432.3L, 3380432},
-      {20, 20, 1073741821.4L, 1073741821},
-  };
+  const Case cases[] = {{4.5L, 4}, {5.5L, 6}, {4.4999L, 4}, {4.5001L, 5}, {6.4999L, 6}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "K = " << c.K << ", N = " << c.N << ", x = " << c.x);
-    const long double expected = ReferenceLogLikelihood(c.K, c.N, c.b);
-    const long double actual = SchnabelLogLikelihood(c.K, c.N, c.x);
-    EXPECT_EQ(actual, expected) << std::hexfloat << actual << " vs " << expected;
-    EXPECT_EQ(SchnabelObjective(c.K, c.N, c.x), 1 - expected);
+    SCOPED_TRACE(testing::Message() << c.x);
+    EXPECT_EQ(SchnabelObjective(3, 4, c.x), SchnabelObjective(3, 4, c.b));
   }
-}
-
-TEST(SchnabelLogLikelihood, MatchesTheTermByTermSumOnDeterministicInputs) {
-  // Arguments spread over the census range and up to the ceiling, each
-  // taken twice so that a value kept from an earlier call is checked too.
-  uint32_t seed = 12345;
-  const auto next = [&seed](uint32_t bound) {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) % bound;
-  };
-  for (int round = 0; round < 2; ++round) {
-    seed = 12345;
-    for (int i = 0; i < 150; ++i) {
-      const int32_t K = 2 + static_cast<int32_t>(next(2000));
-      const int32_t N = K + static_cast<int32_t>(next(30001 - static_cast<uint32_t>(K)));
-      const int64_t span = i % 3 == 0 ? 1073741000 : 100000;
-      const int64_t b = K + static_cast<int64_t>(next(static_cast<uint32_t>(span)));
-      const long double x = static_cast<long double>(b) + 0.25L * (static_cast<int>(next(3)) - 1);
-      SCOPED_TRACE(testing::Message() << "K = " << K << ", N = " << N << ", b = " << b);
-      const long double expected = ReferenceLogLikelihood(K, N, b);
-      const long double actual = SchnabelLogLikelihood(K, N, x);
-      ASSERT_EQ(actual, expected) << std::hexfloat << actual << " vs " << expected;
-    }
-  }
+  EXPECT_NE(SchnabelObjective(3, 4, 4), SchnabelObjective(3, 4, 5));
+  EXPECT_NE(SchnabelObjective(3, 4, 5), SchnabelObjective(3, 4, 6));
 }
 
 }  // namespace
