@@ -558,6 +558,13 @@ TEST(EndToEndKeepsData, FrequencyFileNamedAsTableIsLeftAsItIs) {
          ASSERT_EQ(::symlink("runs/old.frq", dir.Path("table.txt").c_str()), 0);
        },
        DefaultTableLine + refused("table.txt", "a frequency file")},
+      // A link named as a frequency file, in another directory: a walk there
+      // would read what it leads to.
+      {"a symbolic link named .frq", {"runs/link.frq"}, "runs/counts.txt", ".",
+       [](const ScratchDir& dir) {
+         ASSERT_EQ(::symlink("counts.txt", dir.Path("runs/link.frq").c_str()), 0);
+       },
+       refused("runs/link.frq", "a frequency file")},
       // Another name for one of the files the walk would read.
       {"a hard link of a listed file", {"t.txt"}, "data.frq", ".",
        [](const ScratchDir& dir) {
