@@ -14,6 +14,7 @@
 #include "estimators/random_source.h"
 #include "input/frequency_file.h"
 #include "input/frequency_table.h"
+#include "testing/reference_estimators.h"
 #include "testing/report_order.h"
 
 namespace frq {
@@ -106,14 +107,16 @@ TEST(HostileInput, GuardsTurnWrappedAndOversizedCountsIntoMarks) {
 
 // 30000 optima is the most a census or a first repeat may be asked about:
 // with 2 restarts the census likelihood rises to the top of the search and
-// overflows; the first repeat at draw 30001 gives the same 450005613 as for
-// 30000 singletons, below the overflow limit.
+// overflows; the first repeat at draw 30001 gives the same estimate as for
+// 30000 singletons, below the overflow limit (its last digits are the
+// processor's: see FirstRepeatEstimate.LargestDrawEndsBelowOverflow).
 TEST(HostileInput, ThirtyThousandOptimaInTwoRestarts) {
   const auto run = RunFile("2\r\n1 30000\r\n");
   EXPECT_TRUE(run->census.overflow);
   EXPECT_FALSE(run->bootstrapped);
   EXPECT_FALSE(run->plugin.overflow);
-  EXPECT_EQ(run->P, 450005613);
+  EstimateFlags flags;
+  EXPECT_EQ(run->P, reference::FirstRepeatEstimate(30001, flags));
 }
 
 // Counts that wrap all the way round, a multiplicity 0, a class overwritten

@@ -11,6 +11,7 @@
 #include "estimators/fibonacci_minimise.h"
 #include "input/frequency_table.h"
 #include "testing/landscapes.h"
+#include "testing/reference_estimators.h"
 
 namespace frq {
 namespace {
@@ -65,12 +66,17 @@ TEST(FirstRepeatEstimate, LargestDrawEndsBelowOverflow) {
   // [245798193, 983102769], whose upper end lies below OverflowLimit; the
   // maximiser lies near a^2 / 2. The likelihood is so flat there that the
   // last passes compare values 1e-13 apart, so the result hangs on the last
-  // bits of this platform's logl: 450005613 is what the straightforward
-  // evaluation (one logl per term on every probe, testing/
-  // reference_estimators) gives on this platform.
+  // bits of the processor's logarithm (x87 FYL2X rounds differently on
+  // different makers' processors: 450005613 on one, 450005667 on another).
+  // So the judge is the straightforward evaluation on this machine (one logl
+  // per term on every probe), and the value must lie near a^2 / 2.
   EstimateFlags flags;
-  EXPECT_EQ(FirstRepeatEstimate(30001, flags), 450005613);
+  const Estimate result = FirstRepeatEstimate(30001, flags);
   EXPECT_FALSE(flags.overflow);
+  EstimateFlags reference_flags;
+  EXPECT_EQ(result, reference::FirstRepeatEstimate(30001, reference_flags));
+  EXPECT_GT(result, 450005000);
+  EXPECT_LT(result, 450006000);
 }
 
 TEST(FirstRepeatLogLikelihood, AddsTheTermsUpwardsFromZero) {
