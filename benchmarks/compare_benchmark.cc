@@ -20,9 +20,9 @@
 #include <utility>
 #include <vector>
 
-#include "compare/census_interval.h"
+#include "estimators/census_interval.h"
 #include "compare/comparison.h"
-#include "compare/richness.h"
+#include "estimators/richness.h"
 #include "estimators/plugin.h"
 #include "estimators/schnabel.h"
 #include "testing/landscapes.h"
@@ -31,6 +31,8 @@ extern char** environ;
 
 namespace frq {
 namespace {
+
+using namespace test;  // the shared test support
 
 using Clock = std::chrono::steady_clock;
 

@@ -36,12 +36,15 @@
 #include "estimators/plugin.h"
 #include "estimators/schnabel.h"
 #include "input/frequency_file.h"
+#include "testing/fields.h"
 #include "testing/landscapes.h"
 #include "testing/reference_estimators.h"
 #include "testing/report_order.h"
 
 namespace frq {
 namespace {
+
+using namespace test;  // the shared test support
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -231,21 +234,13 @@ struct Row6 {
   bool operator==(const Row6&) const = default;
 };
 
-std::string Trimmed(const std::string& text) {
-  const size_t first = text.find_first_not_of(' ');
-  const size_t last = text.find_last_not_of(" \r");
-  return first == std::string::npos ? "" : text.substr(first, last - first + 1);
-}
-
 std::vector<Row6> ToolTable(const fs::path& directory) {
   std::ifstream file(directory / "table.txt", std::ios::binary);
   std::vector<Row6> rows;
   std::string line;
   std::getline(file, line);  // header
   while (std::getline(file, line)) {
-    std::vector<std::string> fields;
-    std::stringstream parts(line);
-    for (std::string field; std::getline(parts, field, ';');) fields.push_back(Trimmed(field));
+    const std::vector<std::string> fields = test::TableFields(line);
     if (fields.size() != 6) continue;
     rows.push_back({fields[0], std::stoll(fields[1]), std::stoll(fields[2]), std::stoll(fields[3]),
                     std::stoll(fields[4]), std::stoll(fields[5])});
@@ -266,7 +261,7 @@ std::vector<Row6> StraightforwardTable(const fs::path& directory) {
     StringSource source(bytes);
     if (!ReadFrequencyFile(source, *table).valid) continue;
     const test::TableEstimates e =
-        test::EstimateInReportOrder(*table, state, test::ReferenceEstimators);
+        test::RecordInReportOrder(*table, state, test::ReferenceEstimators);
     const Estimate S = e.census.overflow ? -1 : e.S;
     Estimate B = -1;
     if (e.bootstrapped && !e.bootstrap_flags.overflow) {

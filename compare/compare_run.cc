@@ -1,15 +1,18 @@
 #include "compare/compare_run.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include "compare/command_line.h"
 #include "compare/comparison.h"
-#include "compare/files.h"
 #include "compare/text.h"
-#include "driver/platform.h"
-#include "driver/text.h"
 #include "input/frequency_file.h"
+#include "system/descriptors.h"
+#include "system/guarded_output.h"
+#include "system/input_file.h"
+#include "system/listing.h"
+#include "system/printable_name.h"
 
 namespace frq {
 
@@ -23,30 +26,42 @@ constexpr std::string_view FormatMessage =
 
 // One line on standard error. Nothing is left to report a failed write of
 // it, so the run goes on as if it had been written.
-void Complain(std::string_view name, std::string_view reason) {
+void Complain(std::string_view subject, std::string_view reason) {
   std::string line(Program);
   line += ": ";
-  line += PrintableName(name);
+  line += subject;
   line += ": ";
   line += reason;
   line += '\n';
   (void)WriteAll(2, line);
 }
 
-void Complain(const Failure& failure) { Complain(failure.what, failure.reason); }
+// "frq-compare: NAME: reason"; a lock that another program holds says so.
+void Complain(const Failure& failure) {
+  if (failure.attempt == Attempt::WriteStandardOutput) {
+    Complain("standard output", ReasonText(failure));
+    return;
+  }
+  const std::string reason = failure.attempt == Attempt::LockInput
+                                 ? "cannot lock: " + ReasonText(failure)
+                                 : ReasonText(failure);
+  Complain(PrintableName(failure.path), reason);
+}
 
 // The CSV's way out: the -o file when there is one, else standard output.
 class Destination {
  public:
-  explicit Destination(OutputFile* file) : file_(file) {}
-  std::optional<Failure> Write(std::string_view bytes) {
+  explicit Destination(ReplacingOutput* file) : file_(file) {}
+  [[nodiscard]] std::optional<Failure> Write(std::string_view bytes) {
     if (file_ != nullptr) return file_->Write(bytes);
-    if (const int error = WriteAll(1, bytes)) return Failure{"standard output", ErrorText(error)};
+    if (const int error = WriteAll(1, bytes)) {
+      return Failure{Attempt::WriteStandardOutput, {}, error};
+    }
     return std::nullopt;
   }
 
  private:
-  OutputFile* file_;
+  ReplacingOutput* file_;
 };
 
 // Reads `name` into `table` with the locks and rules of frq-estimate; a
@@ -54,25 +69,39 @@ class Destination {
 bool ReadTable(const std::string& name, FrequencyTable& table) {
   FileDescriptor file;
   if (const std::optional<Failure> failure = OpenFrequencyFile(name, file)) {
-    // The reason alone reads well after the name ("Is a directory"), except
-    // for a lock another program holds.
-    const bool locked = failure->what.rfind("cannot lock", 0) == 0;
-    Complain(name, locked ? "cannot lock: " + failure->reason : failure->reason);
+    Complain(*failure);
     return false;
   }
   FileSource source(file.get());
   const ReadOutcome outcome = ReadFrequencyFile(source, table);
   if (!outcome.valid) {
-    Complain(name, outcome.message.empty() ? FormatMessage : outcome.message);
+    Complain(PrintableName(name), outcome.message.empty() ? FormatMessage : outcome.message);
     return false;
   }
   return true;
 }
 
+// The names of the ".frq" entries of `directory`, sorted by their bytes.
+[[nodiscard]] std::optional<Failure> SortedFrqEntries(const std::string& directory,
+                                                      std::vector<std::string>& names) {
+  FrqListing listing;
+  if (auto failure = listing.Open(directory)) return failure;
+  names.clear();
+  for (;;) {
+    std::optional<std::string> name;
+    if (auto failure = listing.Next(name)) return failure;
+    if (!name) break;
+    names.push_back(std::move(*name));
+  }
+  // std::string compares its bytes as unsigned char.
+  std::sort(names.begin(), names.end());
+  return std::nullopt;
+}
+
 // The rows of every file the paths name. `refused` is set when a file gave
 // no row; a failure of the output ends the walk and is returned.
-std::optional<Failure> WriteRows(const std::vector<std::string>& paths, Destination& destination,
-                                 bool& refused) {
+[[nodiscard]] std::optional<Failure> WriteRows(const std::vector<std::string>& paths,
+                                               Destination& destination, bool& refused) {
   const auto table = std::make_unique<FrequencyTable>();
   const auto row_of = [&](const std::string& name) -> std::optional<Failure> {
     if (!ReadTable(name, *table)) {
@@ -89,7 +118,7 @@ std::optional<Failure> WriteRows(const std::vector<std::string>& paths, Destinat
       continue;
     }
     std::vector<std::string> names;
-    if (const std::optional<Failure> failure = ListFrqEntries(path, names)) {
+    if (const std::optional<Failure> failure = SortedFrqEntries(path, names)) {
       Complain(*failure);
       refused = true;
       continue;
@@ -112,6 +141,13 @@ int Print(std::string_view text) {
 
 }  // namespace
 
+std::string JoinPath(std::string_view directory, std::string_view name) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += name;
+  return path;
+}
+
 int RunCompare(const std::vector<std::string>& arguments, std::string_view version) {
   const CommandLine line = ParseCommandLine(arguments);
   switch (line.action) {
@@ -128,7 +164,7 @@ int RunCompare(const std::vector<std::string>& arguments, std::string_view versi
       break;
   }
 
-  OutputFile output;
+  ReplacingOutput output;
   if (line.output) {
     if (const std::optional<Failure> failure = output.Create(*line.output)) {
       Complain(*failure);

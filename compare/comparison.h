@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "compare/census_interval.h"
-#include "compare/richness.h"
+#include "estimators/census_interval.h"
+#include "estimators/richness.h"
 #include "input/frequency_table.h"
 
 namespace frq {

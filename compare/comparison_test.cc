@@ -10,22 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "testing/fields.h"
 #include "testing/landscapes.h"
 
 namespace frq {
 namespace {
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  for (const char ch : line) {
-    if (ch == ',') {
-      fields.emplace_back();
-    } else if (ch != '\n') {
-      fields.back() += ch;
-    }
-  }
-  return fields;
-}
+using namespace test;  // the shared test support
 
 TEST(CsvHeader, NamesTheColumnsInOrder) {
   EXPECT_EQ(CsvHeader(),
@@ -42,7 +33,7 @@ TEST(CsvRow, EveryValueInItsColumn) {
   const std::unique_ptr<FrequencyTable> table = TableOf(10, {{1, 4}, {2, 3}});
   const std::string line = CsvRow("t.frq", CompareEstimates(*table));
   ASSERT_EQ(line.back(), '\n');
-  const std::vector<std::string> fields = Fields(line);
+  const std::vector<std::string> fields = CsvFields(line);
   ASSERT_EQ(fields.size(), 18u) << line;
   const std::vector<std::string> exact(fields.begin(), fields.begin() + 5);
   EXPECT_EQ(exact, (std::vector<std::string>{"t.frq", "10", "7", "4", "3"}));
@@ -81,7 +72,7 @@ TEST(CsvRow, OverflowsAndMissingValuesAreEmptyFields) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::unique_ptr<FrequencyTable> table = TableOf(c.n, c.counts);
-    const std::vector<std::string> fields = Fields(CsvRow("x", CompareEstimates(*table)));
+    const std::vector<std::string> fields = CsvFields(CsvRow("x", CompareEstimates(*table)));
     ASSERT_EQ(fields.size(), 18u);
     for (size_t column = 0; column < fields.size(); ++column) {
       const bool expect_empty =

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "compare/compare_run.h"
-#include "driver/platform.h"
+#include "system/descriptors.h"
 
 int main(int argc, char** argv) {
   // A closed pipe fails the write and is reported, as in frq-estimate.

@@ -13,6 +13,8 @@
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 TEST(CsvField, QuotesOnlyWhatRfc4180Needs) {
   struct Case {
     std::string text, field;

@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "driver/estimate_report.h"
-#include "driver/platform.h"
 #include "driver/result_table.h"
 #include "driver/text.h"
 #include "estimators/random_source.h"
 #include "input/frequency_file.h"
+#include "system/input_file.h"
+#include "system/listing.h"
+#include "system/printable_name.h"
 
 namespace frq {
 
@@ -82,7 +84,7 @@ std::optional<Failure> Run(const std::vector<std::string>& arguments, Console& c
   const auto table = std::make_unique<FrequencyTable>();
   {
     FrqListing listing;
-    if (auto failure = listing.Open()) return failure;
+    if (auto failure = listing.Open(".")) return failure;
     for (;;) {
       std::optional<std::string> name;
       if (auto failure = listing.Next(name)) return failure;

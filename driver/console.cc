@@ -3,14 +3,16 @@
 #include <cerrno>
 #include <string>
 
-#include "driver/platform.h"
+#include "driver/failure_line.h"
 #include "driver/text.h"
+#include "system/descriptors.h"
 
 namespace frq {
 
 std::optional<Failure> Console::Write(std::string_view bytes) {
-  const int error = WriteAll(output_, bytes);
-  if (error != 0) return Failure{"cannot write to standard output", ErrorText(error)};
+  if (const int error = WriteAll(output_, bytes)) {
+    return Failure{Attempt::WriteStandardOutput, {}, error};
+  }
   return std::nullopt;
 }
 
@@ -41,13 +43,13 @@ std::optional<Failure> Console::WaitForEnter() {
     }
     if (count == 0) return std::nullopt;
     if (errno == EBADF) return std::nullopt;  // no standard input at all
-    return Failure{"cannot read standard input", ErrorText(errno)};
+    return Failure{Attempt::ReadStandardInput, {}, errno};
   }
 }
 
 void Console::Report(const Failure& failure) {
-  const std::string line = "Error: " + failure.what + ": " + failure.reason + "\r\n";
-  if (WriteAll(output_, line) != 0) WriteAll(2, line);
+  const std::string line = FailureLine(failure) + "\r\n";
+  if (WriteAll(output_, line) != 0) (void)WriteAll(2, line);
 }
 
 }  // namespace frq

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "driver/failure.h"
+#include "system/failure.h"
 
 namespace frq {
 
@@ -15,19 +15,19 @@ class Console {
   explicit Console(int output_fd = 1, int input_fd = 0) : output_(output_fd), input_(input_fd) {}
 
   // Writes `text` followed by CR LF.
-  std::optional<Failure> Line(std::string_view text);
+  [[nodiscard]] std::optional<Failure> Line(std::string_view text);
   // Writes `text` followed by the decimal `value` and CR LF.
-  std::optional<Failure> Line(std::string_view text, int64_t value);
+  [[nodiscard]] std::optional<Failure> Line(std::string_view text, int64_t value);
   // Writes `text` without a line end; it is out as soon as this returns.
-  std::optional<Failure> Text(std::string_view text);
+  [[nodiscard]] std::optional<Failure> Text(std::string_view text);
   // Reads and discards one line of standard input through its LF; returns at
   // once at the end of input (or when standard input is closed).
-  std::optional<Failure> WaitForEnter();
+  [[nodiscard]] std::optional<Failure> WaitForEnter();
   // Last resort for the failure line: standard output, else standard error.
   void Report(const Failure& failure);
 
  private:
-  std::optional<Failure> Write(std::string_view bytes);
+  [[nodiscard]] std::optional<Failure> Write(std::string_view bytes);
 
   int output_;
   int input_;

@@ -4,21 +4,25 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <optional>
 #include <string>
 
-#include "testing/captured_console.h"
+#include "testing/captured_pipes.h"
 
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 TEST(Console, WritesLinesEndedByCrLf) {
-  test::CapturedConsole pipes;
-  EXPECT_EQ(pipes.console().Line("k:"), std::nullopt);
-  EXPECT_EQ(pipes.console().Line("estimate:", -2), std::nullopt);
-  EXPECT_EQ(pipes.console().Text("Bootstrapping..."), std::nullopt);
-  EXPECT_EQ(pipes.console().Line(" done"), std::nullopt);
+  test::CapturedPipes pipes;
+    Console console(pipes.output_fd(), pipes.input_fd());
+  EXPECT_EQ(console.Line("k:"), std::nullopt);
+  EXPECT_EQ(console.Line("estimate:", -2), std::nullopt);
+  EXPECT_EQ(console.Text("Bootstrapping..."), std::nullopt);
+  EXPECT_EQ(console.Line(" done"), std::nullopt);
   EXPECT_EQ(pipes.Output(), "k:\r\nestimate:-2\r\nBootstrapping... done\r\n");
 }
 
@@ -36,8 +40,9 @@ TEST(Console, PauseTakesOneLineAndReturnsAtTheEnd) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);
-    test::CapturedConsole pipes(c.input);
-    for (int i = 0; i < c.pauses; ++i) EXPECT_EQ(pipes.console().WaitForEnter(), std::nullopt);
+    test::CapturedPipes pipes(c.input);
+    Console console(pipes.output_fd(), pipes.input_fd());
+    for (int i = 0; i < c.pauses; ++i) EXPECT_EQ(console.WaitForEnter(), std::nullopt);
     EXPECT_EQ(pipes.UnreadInput(), c.unread);
     EXPECT_EQ(pipes.Output(), "");
   }
@@ -55,11 +60,11 @@ TEST(Console, ReportsFailedWritesAndReads) {
   const std::optional<Failure> read = console.WaitForEnter();
   std::signal(SIGPIPE, previous);
   ASSERT_TRUE(write.has_value());
-  EXPECT_EQ(write->what, "cannot write to standard output");
-  EXPECT_EQ(write->reason, "Broken pipe");
+  EXPECT_EQ(write->attempt, Attempt::WriteStandardOutput);
+  EXPECT_EQ(write->error, EPIPE);
   ASSERT_TRUE(read.has_value());
-  EXPECT_EQ(read->what, "cannot read standard input");
-  EXPECT_EQ(read->reason, "Is a directory");
+  EXPECT_EQ(read->attempt, Attempt::ReadStandardInput);
+  EXPECT_EQ(read->error, EISDIR);
   ::close(ends[1]);
   ::close(directory);
 

@@ -1,9 +1,6 @@
 #include "driver/estimate_report.h"
 
-#include "estimators/bootstrap.h"
 #include "estimators/ext_math.h"
-#include "estimators/plugin.h"
-#include "estimators/schnabel.h"
 #include "input/wrapping.h"
 
 namespace frq {
@@ -16,6 +13,41 @@ std::optional<Failure> ReportOverflow(RunCounters& counters, Console& console, E
   counters.overflows = WrapAdd(counters.overflows, 1);
   return console.Line("OVERFLOW !!!");
 }
+
+// The console lines of each step of the report order.
+class ReportSteps {
+ public:
+  ReportSteps(RunCounters& counters, Console& console, FileEstimates& estimates)
+      : counters_(counters), console_(console), estimates_(estimates) {}
+
+  std::optional<Failure> Census(Estimate S, const EstimateFlags& flags) {
+    estimates_.S = S;
+    if (flags.overflow) {
+      if (auto failure = ReportOverflow(counters_, console_, estimates_.S)) return failure;
+    }
+    return console_.Line("Schnabel census max. likelihood:", estimates_.S);
+  }
+
+  // Out before the long step starts, so the user sees which step runs.
+  std::optional<Failure> BeforeBootstrap() { return console_.Text("Bootstrapping..."); }
+
+  std::optional<Failure> Bootstrap(double result, const EstimateFlags& flags) {
+    return ReportBootstrap(flags, result, counters_, console_, estimates_.B);
+  }
+
+  std::optional<Failure> Plugin(Estimate P, const EstimateFlags& flags) {
+    estimates_.P = P;
+    if (flags.overflow) {
+      if (auto failure = ReportOverflow(counters_, console_, estimates_.P)) return failure;
+    }
+    return console_.Line("Plug-in heuristic max. likelihood:", estimates_.P);
+  }
+
+ private:
+  RunCounters& counters_;
+  Console& console_;
+  FileEstimates& estimates_;
+};
 
 }  // namespace
 
@@ -37,33 +69,9 @@ std::optional<Failure> ReportBootstrap(const EstimateFlags& flags, double result
 
 std::optional<Failure> ReportEstimates(const FrequencyTable& table, RandomState& state,
                                        RunCounters& counters, Console& console,
-                                       FileEstimates& estimates) {
-  EstimateFlags flags;
-  estimates.S = SchnabelEstimate(table.k, table.n, flags);
-  const bool census_overflowed = flags.overflow;
-  if (census_overflowed) {
-    if (auto failure = ReportOverflow(counters, console, estimates.S)) return failure;
-  }
-  if (auto failure = console.Line("Schnabel census max. likelihood:", estimates.S)) {
-    return failure;
-  }
-
-  if (!census_overflowed) {
-    // Out before the long step starts, so the user sees which step runs.
-    if (auto failure = console.Text("Bootstrapping...")) return failure;
-    flags = EstimateFlags{};
-    const double result = BootstrapEstimate(table, estimates.S, BootstrapReplicates, flags, state);
-    if (auto failure = ReportBootstrap(flags, result, counters, console, estimates.B)) {
-      return failure;
-    }
-  }
-
-  flags = EstimateFlags{};
-  estimates.P = PluginEstimate(table, flags);
-  if (flags.overflow) {
-    if (auto failure = ReportOverflow(counters, console, estimates.P)) return failure;
-  }
-  return console.Line("Plug-in heuristic max. likelihood:", estimates.P);
+                                       FileEstimates& estimates, const Estimators& estimators) {
+  ReportSteps steps(counters, console, estimates);
+  return EstimateInReportOrder(table, state, steps, estimators);
 }
 
 }  // namespace frq

@@ -7,10 +7,12 @@
 #include <string>
 
 #include "estimators/estimate.h"
-#include "testing/captured_console.h"
+#include "testing/captured_pipes.h"
 
 namespace frq {
 namespace {
+
+using namespace test;  // the shared test support
 
 const std::string TwoLines = "first\nsecond\n";
 
@@ -45,10 +47,11 @@ TEST(ReportBootstrap, TurnsEachOutcomeIntoItsLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    test::CapturedConsole pipes(TwoLines);
+    test::CapturedPipes pipes(TwoLines);
+    Console console(pipes.output_fd(), pipes.input_fd());
     RunCounters counters{4, 7};
     Estimate B = -1;
-    EXPECT_EQ(ReportBootstrap(c.flags, c.result, counters, pipes.console(), B), std::nullopt);
+    EXPECT_EQ(ReportBootstrap(c.flags, c.result, counters, console, B), std::nullopt);
     EXPECT_EQ(pipes.Output(), c.output);
     EXPECT_EQ(B, c.B);
     EXPECT_EQ(counters.overflows, c.overflows);

@@ -5,7 +5,7 @@
 
 #include "driver/batch_run.h"
 #include "driver/console.h"
-#include "driver/platform.h"
+#include "system/descriptors.h"
 
 int main(int argc, char** argv) {
   // A closed pipe must fail the write, not kill the process silently; a file

@@ -1,13 +1,12 @@
 #include "driver/result_table.h"
 
 #include "driver/text.h"
+#include "system/printable_name.h"
 
 namespace frq {
 
 std::optional<Failure> ResultTable::CreateTable(const std::string& path) {
-  path_ = path;
-  if (auto failure = OpenTableFile(path, file_)) return failure;
-  whole_lines_size_ = 0;
+  if (auto failure = file_.Open(path)) return failure;
   return WriteLine(std::string(TableHeader));
 }
 
@@ -20,18 +19,9 @@ std::optional<Failure> ResultTable::AppendRow(std::string_view name, int32_t n, 
 
 std::optional<Failure> ResultTable::WriteLine(std::string line) {
   line += "\r\n";
-  if (const int error = WriteRecord(file_.get(), line)) {
-    CutBack(file_.get(), whole_lines_size_);
-    return Failure{"cannot write table " + PrintableName(path_), ErrorText(error)};
-  }
-  whole_lines_size_ += line.size();
-  return std::nullopt;
+  return file_.WriteRecord(line);
 }
 
-std::optional<Failure> ResultTable::CloseTable() {
-  const int error = file_.Close();
-  if (error != 0) return Failure{"cannot close table " + PrintableName(path_), ErrorText(error)};
-  return std::nullopt;
-}
+std::optional<Failure> ResultTable::CloseTable() { return file_.Close(); }
 
 }  // namespace frq

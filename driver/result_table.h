@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "driver/failure.h"
-#include "driver/platform.h"
 #include "estimators/estimate.h"
+#include "system/failure.h"
+#include "system/guarded_output.h"
 
 namespace frq {
 
@@ -32,22 +32,18 @@ class ResultTable {
   // Creates the table at `path`, or empties it once it is held locked for
   // writing, and writes the header line. An existing frequency file is
   // refused and left untouched.
-  std::optional<Failure> CreateTable(const std::string& path);
+  [[nodiscard]] std::optional<Failure> CreateTable(const std::string& path);
   // Writes the row "name  ;  n ; k  ;  P  ;  B  ;  S", the name's control
   // bytes made visible.
-  std::optional<Failure> AppendRow(std::string_view name, int32_t n, int32_t k,
-                                   const FileEstimates& estimates);
+  [[nodiscard]] std::optional<Failure> AppendRow(std::string_view name, int32_t n, int32_t k,
+                                                 const FileEstimates& estimates);
   // Closes the file.
-  std::optional<Failure> CloseTable();
+  [[nodiscard]] std::optional<Failure> CloseTable();
 
  private:
-  // Writes one whole line; when the write fails part-way (a full disk), the
-  // file is cut back to its last whole line.
-  std::optional<Failure> WriteLine(std::string line);
+  [[nodiscard]] std::optional<Failure> WriteLine(std::string line);
 
-  std::string path_;
-  FileDescriptor file_;
-  uint64_t whole_lines_size_ = 0;
+  InPlaceOutput file_;
 };
 
 }  // namespace frq

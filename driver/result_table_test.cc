@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,8 @@
 
 namespace frq {
 namespace {
+
+using namespace test;  // the shared test support
 
 const std::string Header = "FileName; Restarts ;  Different ;  Plug_in;  Bootstrap; Schnabel_ML\r\n";
 
@@ -58,8 +61,9 @@ TEST(ResultTable, SecondTableOnTheSamePathEmptiesNothing) {
   ResultTable second;
   const std::optional<Failure> failure = second.CreateTable(dir.Path("t.txt"));
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->what, "cannot lock table " + dir.Path("t.txt"));
-  EXPECT_EQ(failure->reason, "Resource temporarily unavailable");
+  EXPECT_EQ(failure->attempt, Attempt::LockOutput);
+  EXPECT_EQ(failure->path, dir.Path("t.txt"));
+  EXPECT_EQ(failure->error, EAGAIN);
   EXPECT_EQ(dir.Read("t.txt"), held);
 
   // Once the first is closed, a new table replaces the old one.
@@ -75,8 +79,9 @@ TEST(ResultTable, ExistingFrequencyFileIsRefusedUntouched) {
   ResultTable table;
   const std::optional<Failure> failure = table.CreateTable(dir.Path("data.frq"));
   ASSERT_TRUE(failure.has_value());
-  EXPECT_EQ(failure->what, "cannot use " + dir.Path("data.frq") + " as the table");
-  EXPECT_EQ(failure->reason, "it is a frequency file and is left as it is");
+  EXPECT_EQ(failure->attempt, Attempt::GuardOutput);
+  EXPECT_EQ(failure->refusal, Refusal::FrequencyFile);
+  EXPECT_EQ(failure->path, dir.Path("data.frq"));
   EXPECT_EQ(dir.Read("data.frq"), "3\r\n1 1\r\n2 1\r\n");
 
   // One that does not exist yet is created like any other table.

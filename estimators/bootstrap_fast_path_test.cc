@@ -21,6 +21,8 @@
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 // One bootstrap call of each, from states that have the same value.
 testing::AssertionResult SameBootstrap(const FrequencyTable& table, Estimate M, int32_t B,
                                        RandomState& fast_state, RandomState& straight_state) {

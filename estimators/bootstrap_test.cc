@@ -16,6 +16,8 @@
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 // sum = sum + q, count times: q in extended, each sum stored as a double.
 double Accumulated(int count, long double q) {
   double sum = 0.0;

@@ -20,6 +20,8 @@
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 constexpr long double Tol = SearchTolerance;
 
 testing::AssertionResult SameSearch(int32_t K, int32_t N) {
@@ -103,9 +105,7 @@ TEST(CensusFastPath, ObjectiveMatchesOneLogarithmPerTerm) {
 }
 
 long double PlainSum(int64_t first, int64_t last) {
-  long double s = 0;
-  for (int64_t c = first; c <= last; ++c) s = s + Ln(static_cast<long double>(c));
-  return s;
+  return reference::PlainLogSum(last - first + 1, [first](int64_t i) { return first - 1 + i; });
 }
 
 // The window of logarithms grows at either end, wraps around its slots,

@@ -14,6 +14,8 @@
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 TEST(LnFromTwo, GivesLnsBitsOnEveryWholeNumberUpTo2To20) {
   for (int64_t c = 2; c <= int64_t{1} << 20; ++c) {
     const auto x = static_cast<long double>(c);

@@ -18,6 +18,8 @@
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 std::string Simulated(int32_t n, int32_t optima, double skew, uint64_t seed) {
   auto table = std::make_unique<FrequencyTable>();
   SimulateRestarts(n, optima, skew, seed, *table);
@@ -64,9 +66,9 @@ TEST(FastPaths, WholeFilesInARun) {
                  std::to_string(text.size()) + " bytes");
     StringSource source(text);
     ASSERT_TRUE(ReadFrequencyFile(source, *table).valid);
-    const test::TableEstimates fast = test::EstimateInReportOrder(*table, fast_state);
+    const test::TableEstimates fast = test::RecordInReportOrder(*table, fast_state);
     const test::TableEstimates straight =
-        test::EstimateInReportOrder(*table, straight_state, test::ReferenceEstimators);
+        test::RecordInReportOrder(*table, straight_state, test::ReferenceEstimators);
     ExpectSameEstimates(fast, straight);
     ASSERT_EQ(fast_state.value, straight_state.value);
   }

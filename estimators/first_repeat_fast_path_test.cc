@@ -15,6 +15,8 @@
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 testing::AssertionResult SameSearch(int32_t a) {
   const long double fast = FirstRepeatSearch(a);
   const long double straight = reference::FirstRepeatSearch(a);

@@ -20,6 +20,8 @@
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 struct Run : test::TableEstimates {
   FrequencyTable table;
   RandomState state;  // fresh before the bootstrap, as it left it after
@@ -34,7 +36,7 @@ std::unique_ptr<Run> RunFile(std::string_view bytes, int32_t stale = 0) {
   const ReadOutcome outcome = ReadFrequencyFile(source, run->table);
   EXPECT_TRUE(outcome.valid) << outcome.message;
   if (!outcome.valid) return run;
-  static_cast<test::TableEstimates&>(*run) = test::EstimateInReportOrder(run->table, run->state);
+  static_cast<test::TableEstimates&>(*run) = test::RecordInReportOrder(run->table, run->state);
   return run;
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "estimators/ext_math.h"
+#include "estimators/stirling.h"
 
 namespace frq {
 
@@ -51,29 +52,14 @@ constexpr long double LnFactorialBelow[32] = {
     7.465823634883016438548764373418e+1L,
 };
 
-// ln(2 pi) / 2 (same source).
-constexpr long double HalfLnTwoPi = 0.918938533204672741780329736405617639861L;
-
 constexpr long double SmallestStirlingArgument = 32;
 
 // Stirling's series: ln Gamma(z) = (z - 1/2) ln z - z + ln(2 pi)/2 + tail(z)
 // with tail(z) = 1/(12 z) - 1/(360 z^3) + 1/(1260 z^5) - 1/(1680 z^7) + R,
 // where for real z > 0 the remainder R lies between 0 and the next term,
-// 1/(1188 z^9). Returns the four terms; |tail| < 1/(12 z) <= 1/384 for
-// z >= 32, so its rounding errs by far less than u.
-long double StirlingTail(long double z) {
-  const long double r = 1 / z;
-  const long double r2 = r * r;
-  return r * (1.0L / 12 - r2 * (1.0L / 360 - r2 * (1.0L / 1260 - r2 * (1.0L / 1680))));
-}
-
-// 1/(1188 z^9): the bound on the series' remainder R at z.
-long double StirlingRemainder(long double z) {
-  const long double r = 1 / z;
-  const long double r2 = r * r;
-  const long double r4 = r2 * r2;
-  return r * r4 * r4 / 1188;
-}
+// 1/(1188 z^9). |tail| < 1/(12 z) <= 1/384 for z >= 32, so its rounding
+// errs by far less than u.
+constexpr int TailTerms = 4;
 
 }  // namespace
 
@@ -111,14 +97,14 @@ BoundedValue LogRunApproximation(long double z0, long double top, int32_t count,
   if (z0 >= SmallestStirlingArgument) {
     const long double spread = std::log1p((k - 1) / z0);
     const long double value =
-        k * ln_top + (z0 - 0.5L) * spread - (k - 1) + (StirlingTail(top) - StirlingTail(z0));
+        k * ln_top + (z0 - 0.5L) * spread - (k - 1) + (StirlingSeries(top, TailTerms) - StirlingSeries(z0, TailTerms));
     const long double magnitude = k * (ln_top + 1);
-    return {value, 0x1p-55L * magnitude + StirlingRemainder(z0)};
+    return {value, 0x1p-55L * magnitude + StirlingSeriesBound(z0, TailTerms)};
   }
-  const long double value = (top + 0.5L) * ln_top - top + HalfLnTwoPi + StirlingTail(top) -
+  const long double value = (top + 0.5L) * ln_top - top + HalfLnTwoPi + StirlingSeries(top, TailTerms) -
                             LnFactorialBelow[static_cast<int>(z0)];
   const long double magnitude = (top + 1) * (ln_top + 1);
-  return {value, 0x1p-55L * magnitude + StirlingRemainder(top)};
+  return {value, 0x1p-55L * magnitude + StirlingSeriesBound(top, TailTerms)};
 }
 
 // Every term is a logarithm of an argument from 1 to top, so it is

@@ -10,9 +10,12 @@
 #include "estimators/certified_order.h"
 #include "estimators/ext_math.h"
 #include "testing/landscapes.h"
+#include "testing/reference_estimators.h"
 
 namespace frq {
 namespace {
+
+using namespace test;  // the shared test support
 
 // ln z0 + ... + ln (z0 + count - 1) with Neumaier's compensated summation:
 // within a few units of the logarithms' own errors of the exact sum, far
@@ -37,9 +40,8 @@ CompensatedSum SumCompensated(long double z0, int32_t count) {
 }
 
 long double RunningSum(long double z0, int32_t count) {
-  long double s = 0;
-  for (int32_t j = 0; j < count; ++j) s = s + Ln(z0 + static_cast<long double>(j));
-  return s;
+  return reference::PlainLogSum(count,
+                                [z0](int64_t i) { return z0 + static_cast<long double>(i - 1); });
 }
 
 struct LogRun {

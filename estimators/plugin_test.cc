@@ -16,6 +16,8 @@
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 TEST(FirstRepeatEstimate, KnownAnswers) {
   // a = 2 and 3 end in the shrinking phase (just above a), the others in
   // the minimiser near the maximisers 3 + sqrt 3, 8.419, 41.771, 4916.777.

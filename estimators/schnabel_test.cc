@@ -13,6 +13,8 @@
 namespace frq {
 namespace {
 
+using namespace test;  // the shared test support
+
 using test::IsNear;
 
 constexpr long double Tol = SearchTolerance;

@@ -24,6 +24,7 @@
 namespace {
 
 using namespace frq;
+using namespace frq::test;
 
 // The straightforward bootstrap makes n x 1000 draws through the generator
 // and sums a logarithm per term: compared only where that stays cheap.
@@ -56,7 +57,7 @@ bool SameFlags(const EstimateFlags& a, const EstimateFlags& b) {
 void CheckAgainstReference(const FrequencyTable& table, const test::TableEstimates& fast) {
   RandomState state;
   const test::TableEstimates slow =
-      test::EstimateInReportOrder(table, state, test::ReferenceEstimators);
+      test::RecordInReportOrder(table, state, test::ReferenceEstimators);
   Require(SameFlags(fast.census, slow.census));
   if (!fast.census.overflow) Require(fast.S == slow.S);
   Require(SameFlags(fast.bootstrap_flags, slow.bootstrap_flags));
@@ -95,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(table.n >= 1 && table.n <= MaxRestarts && table.k >= 1);
 
   RandomState state;
-  const test::TableEstimates fast = test::EstimateInReportOrder(table, state);
+  const test::TableEstimates fast = test::RecordInReportOrder(table, state);
   CheckMarks(table, fast);
   if (table.n <= ReferenceLimit) CheckAgainstReference(table, fast);
   return 0;

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <vector>
 
-namespace frq {
+namespace frq::test {
 
 uint64_t TestRandom::Next() {
   uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
@@ -73,4 +73,4 @@ std::string FrequencyFileText(const FrequencyTable& table) {
   return text;
 }
 
-}  // namespace frq
+}  // namespace frq::test

@@ -12,7 +12,7 @@
 #include "estimators/random_source.h"
 #include "input/frequency_table.h"
 
-namespace frq {
+namespace frq::test {
 
 void SimulateRestarts(int32_t restarts, int32_t optima, double skew, uint64_t seed,
                       FrequencyTable& table);
@@ -43,4 +43,4 @@ class TestRandom {
   uint64_t state_;
 };
 
-}  // namespace frq
+}  // namespace frq::test

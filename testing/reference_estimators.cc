@@ -8,12 +8,12 @@
 #include "estimators/fibonacci_minimise.h"
 #include "input/wrapping.h"
 
-namespace frq::reference {
+namespace frq::test::reference {
 
 long double SchnabelObjective(int32_t K, int32_t N, long double x) {
   const int64_t b = Round(x);
-  long double s = 0;
-  for (int64_t c = b - K + 1; c <= b; ++c) s = s + Ln(static_cast<long double>(c));
+  // Ln(b - K + 1) + ... + Ln(b), upwards.
+  const long double s = PlainLogSum(K, [b, K](int64_t i) { return b - K + i; });
   return 1 - (s - static_cast<long double>(N) * Ln(static_cast<long double>(b)));
 }
 
@@ -75,8 +75,8 @@ Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags) {
 }
 
 long double FirstRepeatObjective(int32_t a, long double x) {
-  long double s = 0;
-  for (int32_t i = 1; i <= a - 2; ++i) s = s + Ln(x - static_cast<long double>(i));
+  const long double s =
+      PlainLogSum(a - 2, [x](int64_t i) { return x - static_cast<long double>(i); });
   const long double t = s + Ln(static_cast<long double>(a - 1));
   return 1 - (t - static_cast<long double>(a - 1) * Ln(x));
 }
@@ -226,4 +226,4 @@ double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, Est
   return static_cast<double>(static_cast<long double>(M) - static_cast<long double>(sum));
 }
 
-}  // namespace frq::reference
+}  // namespace frq::test::reference

@@ -10,10 +10,21 @@
 #include <cstdint>
 
 #include "estimators/estimate.h"
+#include "estimators/ext_math.h"
 #include "estimators/random_source.h"
 #include "input/frequency_table.h"
 
-namespace frq::reference {
+namespace frq::test::reference {
+
+// 0 + Ln(argument(1)) + Ln(argument(2)) + ... + Ln(argument(count)), each
+// addition rounded in turn: a sum of logarithms as the rules add it, one
+// logarithm per term.
+template <typename Argument>
+long double PlainLogSum(int64_t count, Argument argument) {
+  long double s = 0;
+  for (int64_t i = 1; i <= count; ++i) s = s + Ln(static_cast<long double>(argument(i)));
+  return s;
+}
 
 long double SchnabelObjective(int32_t K, int32_t N, long double x);
 long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo);
@@ -27,4 +38,4 @@ int32_t DrawIndex(RandomState& state, int32_t m);
 double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, EstimateFlags& flags,
                          RandomState& state);
 
-}  // namespace frq::reference
+}  // namespace frq::test::reference

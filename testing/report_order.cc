@@ -1,25 +1,45 @@
 #include "testing/report_order.h"
 
-#include "estimators/bootstrap.h"
-#include "estimators/plugin.h"
-#include "estimators/schnabel.h"
 #include "testing/reference_estimators.h"
 
 namespace frq::test {
 
-const Estimators ToolEstimators = {SchnabelEstimate, BootstrapEstimate, PluginEstimate};
 const Estimators ReferenceEstimators = {reference::SchnabelEstimate, reference::BootstrapEstimate,
                                         reference::PluginEstimate};
 
-TableEstimates EstimateInReportOrder(const FrequencyTable& table, RandomState& state,
-                                     const Estimators& estimators) {
-  TableEstimates e;
-  e.S = estimators.census(table.k, table.n, e.census);
-  if (!e.census.overflow) {
-    e.bootstrapped = true;
-    e.bootstrap = estimators.bootstrap(table, e.S, BootstrapReplicates, e.bootstrap_flags, state);
+namespace {
+
+// Keeps every result and mark; never stops the sequence.
+struct Recorder {
+  TableEstimates& e;
+  bool Census(Estimate S, const EstimateFlags& flags) {
+    e.S = S;
+    e.census = flags;
+    return false;
   }
-  e.P = estimators.plugin(table, e.plugin);
+  bool BeforeBootstrap() {
+    e.bootstrapped = true;
+    return false;
+  }
+  bool Bootstrap(double result, const EstimateFlags& flags) {
+    e.bootstrap = result;
+    e.bootstrap_flags = flags;
+    return false;
+  }
+  bool Plugin(Estimate P, const EstimateFlags& flags) {
+    e.P = P;
+    e.plugin = flags;
+    return false;
+  }
+};
+
+}  // namespace
+
+TableEstimates RecordInReportOrder(const FrequencyTable& table, RandomState& state,
+                                   const Estimators& estimators) {
+  TableEstimates e;
+  Recorder recorder{e};
+  (void)EstimateInReportOrder(table, state, recorder, estimators);
   return e;
 }
 

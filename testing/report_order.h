@@ -1,28 +1,16 @@
-// The three estimates of one table, computed the way the estimate report
-// computes them: the census for (k, n); unless it overflowed, the bootstrap
-// from the caller's random state; then the plug-in; both marks cleared
-// before each call. Shared by the tests, the benchmark and the fuzzer, so
-// that the calling order is written down once outside the tool.
+// The three estimates of one table in the order the estimate report makes
+// them (estimators/report_order.h), recorded with the marks each call left,
+// with the tool's estimators or the straightforward ones.
 #pragma once
-
-#include <cstdint>
 
 #include "estimators/estimate.h"
 #include "estimators/random_source.h"
+#include "estimators/report_order.h"
 #include "input/frequency_table.h"
 
 namespace frq::test {
 
-// One set of the three estimators: the tool's, or the straightforward
-// reference.
-struct Estimators {
-  Estimate (*census)(int32_t K, int32_t N, EstimateFlags& flags);
-  double (*bootstrap)(const FrequencyTable& table, Estimate M, int32_t B, EstimateFlags& flags,
-                      RandomState& state);
-  Estimate (*plugin)(const FrequencyTable& table, EstimateFlags& flags);
-};
-
-extern const Estimators ToolEstimators;
+// The straightforward estimators of reference_estimators.h as one set.
 extern const Estimators ReferenceEstimators;
 
 // What the three calls returned and the marks each left; `bootstrap` is
@@ -37,7 +25,7 @@ struct TableEstimates {
   EstimateFlags plugin;
 };
 
-TableEstimates EstimateInReportOrder(const FrequencyTable& table, RandomState& state,
-                                     const Estimators& estimators = ToolEstimators);
+TableEstimates RecordInReportOrder(const FrequencyTable& table, RandomState& state,
+                                   const Estimators& estimators = ToolEstimators);
 
 }  // namespace frq::test

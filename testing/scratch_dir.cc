@@ -3,12 +3,13 @@
 #include <dirent.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
 
-#include "driver/platform.h"
+#include "system/listing.h"
 
 namespace frq::test {
 
@@ -44,6 +45,15 @@ std::vector<std::string> ScratchDir::FrqNames() const {
     if (HasFrqSuffix(entry->d_name)) names.emplace_back(entry->d_name);
   }
   ::closedir(dir);
+  return names;
+}
+
+std::vector<std::string> SortedNames(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
   return names;
 }
 

@@ -31,4 +31,7 @@ class ScratchDir {
   std::string path_;
 };
 
+// Every name in `directory`, sorted by its bytes.
+std::vector<std::string> SortedNames(const std::string& directory);
+
 }  // namespace frq::test

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace frq {
+namespace frq::test {
 
 // The long sweeps run in full only in the optimised build without
 // sanitizers (CMake defines FRQ_FULL_SWEEPS there); elsewhere they take a
@@ -19,4 +19,4 @@ constexpr bool FullSweeps = false;
 inline bool SameBits(long double a, long double b) { return std::memcmp(&a, &b, 10) == 0; }
 inline bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-}  // namespace frq
+}  // namespace frq::test

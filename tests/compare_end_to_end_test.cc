@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/run_binary.h"
+#include "testing/fields.h"
+#include "testing/run_binary.h"
 
 namespace frq::test {
 namespace {
@@ -58,16 +59,6 @@ void ExpectRun(const RunResult& run, int status, const std::string& output,
   EXPECT_EQ(run.errors, errors);
 }
 
-// Names of the directory's entries, sorted.
-std::vector<std::string> Entries(const std::string& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 // ---------------------------------------------------------------------------
 // Rows.
 
@@ -101,19 +92,10 @@ TEST(EndToEndCompare, EmptyDirectoryGivesTheHeader) {
 // "NAME  ;  n ; k  ;  P  ;  B  ;  S" rows of frq-estimate's table, by name.
 std::map<std::string, std::vector<std::string>> EstimateTableRows(const std::string& table) {
   std::map<std::string, std::vector<std::string>> rows;
-  std::istringstream lines(table);
-  std::string line;
-  std::getline(lines, line);  // the header
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields(1);
-    for (const char ch : line) {
-      if (ch == ';') {
-        fields.emplace_back();
-      } else if (ch != ' ' && ch != '\r') {
-        fields.back() += ch;
-      }
-    }
-    rows[fields[0]] = fields;
+  const std::vector<std::string> lines = Lines(table);
+  for (size_t i = 1; i < lines.size(); ++i) {  // after the header
+    std::vector<std::string> fields = TableFields(lines[i]);
+    rows[fields[0]] = std::move(fields);
   }
   return rows;
 }
@@ -142,19 +124,12 @@ TEST(EndToEndCompare, CensusAndPluginAreFrqEstimatesOwn) {
   const RunResult compare = RunBinary(Compare, dir.path(), {});
   EXPECT_EQ(compare.status, 1);
   EXPECT_EQ(compare.errors, "frq-compare: broken.frq: " + FirstLineMessage + "\n");
-  std::istringstream lines(compare.output);
-  std::string line;
-  std::getline(lines, line);
+  const std::vector<std::string> lines = Lines(compare.output);
+  ASSERT_FALSE(lines.empty());
   size_t rows = 0;
-  while (std::getline(lines, line)) {
-    std::vector<std::string> fields(1);
-    for (const char ch : line) {
-      if (ch == ',') {
-        fields.emplace_back();
-      } else {
-        fields.back() += ch;
-      }
-    }
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::string& line = lines[i];
+    const std::vector<std::string> fields = CsvFields(line);
     SCOPED_TRACE(line);
     ASSERT_EQ(expected.count(fields[0]), 1u);
     const std::vector<std::string>& row = expected.at(fields[0]);
@@ -216,7 +191,7 @@ TEST(EndToEndCompare, UsageErrorsEndWithStatus2) {
     dir.Write("one.frq", OneOptimum);
     ExpectRun(RunBinary(Compare, dir.path(), c.arguments), 2, "",
               "frq-compare: " + std::string(c.error) + "\n" + UsageTail);
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"one.frq"});
+    EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"one.frq"});
   }
 }
 
@@ -269,7 +244,7 @@ TEST(EndToEndCompare, OutputFileReplacesTheOldOneWhole) {
     ExpectRun(RunBinary(Compare, dir.path(), arguments), 1, "",
               "frq-compare: bad.frq: " + FirstLineMessage + "\n");
     EXPECT_EQ(dir.Read("out.csv"), Header + OneOptimumRow("one.frq"));
-    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"bad.frq", "one.frq", "out.csv"}));
+    EXPECT_EQ(SortedNames(dir.path()), (std::vector<std::string>{"bad.frq", "one.frq", "out.csv"}));
   }
 }
 
@@ -287,8 +262,8 @@ TEST(EndToEndCompare, OutputThatCannotBeWrittenLeavesNothing) {
     std::filesystem::create_directory(dir.Path("sub"));
     ExpectRun(RunBinary(Compare, dir.path(), {"-o", c.path}), 1, "",
               "frq-compare: " + std::string(c.path) + ": " + c.reason + "\n");
-    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"one.frq", "sub"}));
-    EXPECT_TRUE(Entries(dir.Path("sub")).empty());
+    EXPECT_EQ(SortedNames(dir.path()), (std::vector<std::string>{"one.frq", "sub"}));
+    EXPECT_TRUE(SortedNames(dir.Path("sub")).empty());
   }
 }
 
@@ -321,7 +296,7 @@ TEST(EndToEndCompare, InterruptedRunLeavesTheOldOutput) {
     EXPECT_EQ(out.rfind(Header, 0), 0u);
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 31);
   }
-  EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"data", "out.csv"}));
+  EXPECT_EQ(SortedNames(dir.path()), (std::vector<std::string>{"data", "out.csv"}));
 }
 
 }  // namespace

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "testing/landscapes.h"
-#include "tests/run_binary.h"
+#include "testing/run_binary.h"
 
 namespace frq::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "compare/richness.h"
+#include "estimators/richness.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +15,8 @@
 
 namespace frq {
 namespace {
+
+using namespace test;  // the shared test support
 
 constexpr double None = std::numeric_limits<double>::quiet_NaN();
 

@@ -1,4 +1,4 @@
-#include "tests/run_binary.h"
+#include "testing/run_binary.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "driver/platform.h"
+
 
 namespace frq::test {
 

@@ -1,8 +1,9 @@
-#include "compare/census_interval.h"
+#include "estimators/census_interval.h"
 
 #include <cmath>
 
 #include "estimators/ext_math.h"
+#include "estimators/stirling.h"
 #include "input/frequency_table.h"  // MaxRestarts
 
 namespace frq {
@@ -17,22 +18,6 @@ long double LnOnePlus(long double diff, long double den) {
   if (2 * std::fabs(diff) <= den) return std::log1p(diff / den);
   return Ln((den + diff) / den);
 }
-
-// ln x! - ((x + 1/2) ln x - x + ln(2 pi) / 2) for x >= 16: nine terms
-// B_2m / (2m (2m - 1) x^(2m - 1)) of Stirling's series; the first term left
-// out is below 2e-23 there.
-long double StirlingRemainder(long double x) {
-  static constexpr long double Coefficients[] = {
-      1.0L / 12,       -1.0L / 360, 1.0L / 1260,         -1.0L / 1680,         1.0L / 1188,
-      -691.0L / 360360, 1.0L / 156, -3617.0L / 122400, 43867.0L / 244188,
-  };
-  const long double y = 1 / (x * x);
-  long double sum = 0;
-  for (int m = 8; m >= 0; --m) sum = sum * y + Coefficients[m];
-  return sum / x;
-}
-
-constexpr long double HalfLnTwoPi = 0.918938533204672741780329736405617639861L;
 
 // A value and the sum of the magnitudes it was formed from, which bounds
 // its rounding error in units of the last place.
@@ -55,18 +40,20 @@ Formed LnFallingShare(int32_t k, int64_t M) {
     return direct;
   }
   const long double rest = static_cast<long double>(b);
+  // From 16 on, all nine terms of Stirling's series leave out less than
+  // 2e-23 (ln x! = (x + 1/2) ln x - x + ln(2 pi)/2 + the series).
   if (b >= 16) {
     // (b + 1/2) ln(M/b) - k: both about k, their difference about -k^2/(2M);
     // no term grows with M.
     const long double lead = (rest + 0.5L) * LnOnePlus(k, rest);
-    return {lead - k + StirlingRemainder(m) - StirlingRemainder(rest), lead + k + 1};
+    return {lead - k + StirlingSeries(m, StirlingTerms) - StirlingSeries(rest, StirlingTerms), lead + k + 1};
   }
   // (b + 1/2) ln M - M + ln(2 pi)/2 + remainder(M) - ln b!, with M below
   // k + 16 and b! taken term by term.
   long double ln_rest_factorial = 0;
   for (int64_t i = 2; i <= b; ++i) ln_rest_factorial += Ln(static_cast<long double>(i));
   const long double lead = (rest + 0.5L) * Ln(m);
-  return {lead - m + HalfLnTwoPi + StirlingRemainder(m) - ln_rest_factorial,
+  return {lead - m + HalfLnTwoPi + StirlingSeries(m, StirlingTerms) - ln_rest_factorial,
           lead + m + 1 + ln_rest_factorial};
 }
 

@@ -1,11 +1,11 @@
-#include "testing/captured_console.h"
+#include "testing/captured_pipes.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <stdexcept>
 
-#include "driver/platform.h"
+#include "system/descriptors.h"
 
 namespace frq::test {
 
@@ -23,7 +23,7 @@ std::string ReadToEnd(int fd) {
 
 }  // namespace
 
-CapturedConsole::CapturedConsole(const std::string& input) {
+CapturedPipes::CapturedPipes(const std::string& input) {
   // The input must fit the pipe, since nothing reads it while it is written.
   if (::pipe2(output_, O_CLOEXEC) != 0 || ::pipe2(input_, O_CLOEXEC) != 0 ||
       input.size() > 4096 || WriteAll(input_[1], input) != 0) {
@@ -31,21 +31,20 @@ CapturedConsole::CapturedConsole(const std::string& input) {
   }
   ::close(input_[1]);
   input_[1] = -1;
-  console_ = std::make_unique<Console>(output_[1], input_[0]);
 }
 
-CapturedConsole::~CapturedConsole() {
+CapturedPipes::~CapturedPipes() {
   for (const int fd : {output_[0], output_[1], input_[0]}) {
     if (fd >= 0) ::close(fd);
   }
 }
 
-std::string CapturedConsole::Output() {
+std::string CapturedPipes::Output() {
   ::close(output_[1]);
   output_[1] = -1;
   return ReadToEnd(output_[0]);
 }
 
-std::string CapturedConsole::UnreadInput() { return ReadToEnd(input_[0]); }
+std::string CapturedPipes::UnreadInput() { return ReadToEnd(input_[0]); }
 
 }  // namespace frq::test

@@ -1,4 +1,4 @@
-#include "compare/richness.h"
+#include "estimators/richness.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "compare/census_interval.h"
+#include "estimators/census_interval.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,12 @@
 
 #include "estimators/ext_math.h"
 #include "testing/landscapes.h"
+#include "testing/reference_estimators.h"
 
 namespace frq {
 namespace {
+
+using namespace test;  // the shared test support
 
 // Expected values from mpmath at 50 digits, independently of this code:
 //   lnL = lambda M: loggamma(M + 1) - loggamma(M - k + 1) - n * log(M)
@@ -64,8 +67,7 @@ TEST(CensusLikelihoodInterval, NoneWithoutAMaximiser) {
 
 // ln(M!/(M-k)!) - n ln M with one logarithm per factor.
 long double DirectLogLikelihood(int32_t k, int32_t n, int64_t M) {
-  long double sum = 0;
-  for (int32_t j = 0; j < k; ++j) sum += Ln(static_cast<long double>(M - j));
+  const long double sum = reference::PlainLogSum(k, [M](int64_t i) { return M - (i - 1); });
   return sum - n * Ln(static_cast<long double>(M));
 }
 

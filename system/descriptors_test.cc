@@ -1,4 +1,4 @@
-#include "driver/platform.h"
+#include "system/descriptors.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,21 +12,6 @@
 
 namespace frq {
 namespace {
-
-TEST(HasFrqSuffix, EndsInFrqInAnyLetterCase) {
-  struct Case {
-    const char* name;
-    bool frq;
-  };
-  const Case cases[] = {
-      {"a.frq", true},   {"A.FRQ", true},    {"b.FrQ", true},     {".frq", true},
-      {".x.frq", true},  {"dir/x.frq", true}, {"frq", false},     {"a.frq.bak", false},
-      {"a_frq", false},  {"a.frqx", false},   {"a.fr", false},    {"", false},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(HasFrqSuffix(c.name), c.frq) << c.name;
-  }
-}
 
 // In a child process, so that closing the standard descriptors touches
 // nothing of the test run. Returns the child's exit status: 0 when every
