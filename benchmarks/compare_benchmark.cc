@@ -20,10 +20,10 @@
 #include <utility>
 #include <vector>
 
-#include "estimators/census_interval.h"
 #include "compare/comparison.h"
-#include "estimators/richness.h"
+#include "estimators/census_interval.h"
 #include "estimators/plugin.h"
+#include "estimators/richness.h"
 #include "estimators/schnabel.h"
 #include "testing/landscapes.h"
 
@@ -96,17 +96,20 @@ int Main(int argc, char** argv) {
   const double shared = BestOf(3, [&] {
     for (const auto& table : tables) {
       EstimateFlags census_flags, plugin_flags;
-      sink = SchnabelEstimate(table->k, table->n, census_flags) + PluginEstimate(*table, plugin_flags);
+      sink =
+          SchnabelEstimate(table->k, table->n, census_flags) + PluginEstimate(*table, plugin_flags);
     }
   });
   const double extras = BestOf(3, [&] {
     for (const auto& table : tables) {
       const std::optional<CensusInterval> interval = CensusLikelihoodInterval(table->k, table->n);
-      sink = (interval ? interval->high : 0) + static_cast<int64_t>(*EstimateRichness(*table).jack2);
+      sink =
+          (interval ? interval->high : 0) + static_cast<int64_t>(*EstimateRichness(*table).jack2);
     }
   });
   const double rows = BestOf(3, [&] {
-    for (const auto& table : tables) sink = static_cast<int64_t>(CsvRow("x", CompareEstimates(*table)).size());
+    for (const auto& table : tables)
+      sink = static_cast<int64_t>(CsvRow("x", CompareEstimates(*table)).size());
   });
   std::printf("%d tables of %d restarts, in this process (best of 3):\n", Files, Restarts);
   std::printf("  census + plug-in                 %9.3f ms  (%7.1f us a file)\n", shared * 1e3,
@@ -118,15 +121,18 @@ int Main(int argc, char** argv) {
 
   // The widest intervals: k close to n, ends near 8e9; (29991, 29992) is
   // one of the cases where the sum of k terms decides an end.
-  for (const auto& [k, n] : {std::pair<int32_t, int32_t>{29999, 30000}, {29991, 29992}, {20000, 30000}}) {
-    const double interval = BestOf(5, [k = k, n = n] { sink = CensusLikelihoodInterval(k, n)->high; });
-    const std::string label = "interval (k = " + std::to_string(k) + ", n = " + std::to_string(n) + ")";
+  for (const auto& [k, n] :
+       {std::pair<int32_t, int32_t>{29999, 30000}, {29991, 29992}, {20000, 30000}}) {
+    const double interval =
+        BestOf(5, [k = k, n = n] { sink = CensusLikelihoodInterval(k, n)->high; });
+    const std::string label =
+        "interval (k = " + std::to_string(k) + ", n = " + std::to_string(n) + ")";
     std::printf("  %-32s %9.3f us\n", label.c_str(), interval * 1e6);
   }
 
   if (argc > 1) {
-    const std::filesystem::path directory =
-        std::filesystem::temp_directory_path() / ("frq-compare-benchmark-" + std::to_string(getpid()));
+    const std::filesystem::path directory = std::filesystem::temp_directory_path() /
+                                            ("frq-compare-benchmark-" + std::to_string(getpid()));
     std::filesystem::create_directories(directory);
     for (int i = 0; i < Files; ++i) {
       char name[32];

@@ -111,8 +111,8 @@ void Row(const std::string& name, double fast, double straight, Target target = 
 }
 
 void Heading(const char* title) {
-  std::printf("\n%s\n%-46s %13s %14s %9s  %s\n", title, "case", "fast", "straightforward",
-              "ratio", "target");
+  std::printf("\n%s\n%-46s %13s %14s %9s  %s\n", title, "case", "fast", "straightforward", "ratio",
+              "target");
 }
 
 // ---------------------------------------------------------------------------
@@ -120,9 +120,8 @@ void Heading(const char* title) {
 
 void TimeEstimators() {
   Heading("Estimators in this process (fast: best of several runs; straightforward: one run)");
-  const int32_t census_cases[][2] = {{20000, 30000}, {5000, 30000}, {500, 30000},
-                                     {19000, 30000}, {29989, 30000}, {29999, 30000},
-                                     {30000, 30000}};
+  const int32_t census_cases[][2] = {{20000, 30000}, {5000, 30000},  {500, 30000},  {19000, 30000},
+                                     {29989, 30000}, {29999, 30000}, {30000, 30000}};
   for (const auto& [K, N] : census_cases) {
     const auto run = [K = K, N = N](auto estimate) {
       return [=] {
@@ -214,8 +213,8 @@ double BestToolSeconds(const std::string& binary, const fs::path& directory) {
 // The tool's peak resident memory in KiB on one run, taken by the small
 // frq_peak_memory program (see there why not from here).
 int64_t PeakKiB(const std::string& binary, const fs::path& directory) {
-  const std::string command = std::string("'") + FRQ_PEAK_MEMORY_BINARY + "' '" +
-                              directory.string() + "' '" + binary + "'";
+  const std::string command =
+      std::string("'") + FRQ_PEAK_MEMORY_BINARY + "' '" + directory.string() + "' '" + binary + "'";
   std::fflush(stdout);
   FILE* pipe = popen(command.c_str(), "r");
   long long kib = -1;
@@ -303,8 +302,8 @@ void WriteMixedFolder(const fs::path& directory) {
   TestRandom random(2024);
   auto table = std::make_unique<FrequencyTable>();
   for (int i = 0; i < 200; ++i) {
-    const auto n = static_cast<int32_t>(std::lround(std::exp(std::log(20.0) + random.Unit() *
-                                                            std::log(30000.0 / 20.0))));
+    const auto n = static_cast<int32_t>(
+        std::lround(std::exp(std::log(20.0) + random.Unit() * std::log(30000.0 / 20.0))));
     const double share = std::exp(std::log(0.002) + random.Unit() * std::log(3 / 0.002));
     const auto optima = std::max<int32_t>(1, static_cast<int32_t>(share * n));
     SimulateRestarts(n, optima, 1.2 * random.Unit(), random.Next(), *table);
@@ -342,12 +341,13 @@ void TimeTool(const std::string& binary, const std::string& earlier) {
   WriteMixedFolder(root / "mixed");
   cases.push_back({"folder of 200 mixed files", root / "mixed", {}, 10});
 
-  Heading("The tool as a process, start-up included (fast: best of >= 10 runs), beside the "
-          "straightforward evaluation of the same files in this process (one run)");
+  Heading(
+      "The tool as a process, start-up included (fast: best of >= 10 runs), beside the "
+      "straightforward evaluation of the same files in this process (one run)");
   const double empty = BestToolSeconds(binary, root / "empty");
   int64_t peak_kib = PeakKiB(binary, root / "empty");
-  std::printf("%-46s %10.3f ms   peak %lld KiB\n", "start-up and exit (empty folder)",
-              empty * 1e3, static_cast<long long>(peak_kib));
+  std::printf("%-46s %10.3f ms   peak %lld KiB\n", "start-up and exit (empty folder)", empty * 1e3,
+              static_cast<long long>(peak_kib));
   if (!earlier.empty()) {
     std::printf("%-46s %10.3f ms\n", "  the earlier tool",
                 BestToolSeconds(earlier, root / "empty") * 1e3);

@@ -11,6 +11,5 @@ TEST(JoinPath, OneSlashBetween) {
   EXPECT_EQ(JoinPath("/", "x.frq"), "/x.frq");
 }
 
-
 }  // namespace
 }  // namespace frq

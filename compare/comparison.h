@@ -18,9 +18,9 @@ struct ComparisonRow {
   int32_t k = 0;
   int32_t f1 = 0;
   int32_t f2 = 0;
-  std::optional<int32_t> schnabel;            // none when the census overflows
+  std::optional<int32_t> schnabel;                // none when the census overflows
   std::optional<CensusInterval> census_interval;  // none when k >= n
-  std::optional<int32_t> plugin;              // none when the plug-in overflows
+  std::optional<int32_t> plugin;                  // none when the plug-in overflows
   RichnessEstimates richness;
 };
 

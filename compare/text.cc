@@ -30,5 +30,4 @@ std::string IntegerField(std::optional<int64_t> value) {
   return std::to_string(*value);
 }
 
-
 }  // namespace frq

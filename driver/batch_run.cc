@@ -29,8 +29,8 @@ std::optional<Failure> ReadEntry(const std::string& name, FrequencyTable& table,
 }
 
 std::optional<Failure> ProcessEntry(const std::string& name, FrequencyTable& table,
-                                    RandomState& state, RunCounters& counters,
-                                    Console& console, ResultTable& result_table) {
+                                    RandomState& state, RunCounters& counters, Console& console,
+                                    ResultTable& result_table) {
   const std::string shown = PrintableName(name);
   if (auto failure = console.Line("")) return failure;
   if (auto failure = console.Line(Rule)) return failure;

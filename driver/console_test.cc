@@ -18,7 +18,7 @@ using namespace test;  // the shared test support
 
 TEST(Console, WritesLinesEndedByCrLf) {
   test::CapturedPipes pipes;
-    Console console(pipes.output_fd(), pipes.input_fd());
+  Console console(pipes.output_fd(), pipes.input_fd());
   EXPECT_EQ(console.Line("k:"), std::nullopt);
   EXPECT_EQ(console.Line("estimate:", -2), std::nullopt);
   EXPECT_EQ(console.Text("Bootstrapping..."), std::nullopt);
@@ -35,8 +35,8 @@ TEST(Console, PauseTakesOneLineAndReturnsAtTheEnd) {
   const Case cases[] = {
       {"first\r\nsecond\n", 1, "second\n"},
       {"\n\n\n", 2, "\n"},
-      {"", 3, ""},                 // the end of input: every pause returns
-      {"no line end", 2, ""},      // the rest is one line that the end closes
+      {"", 3, ""},             // the end of input: every pause returns
+      {"no line end", 2, ""},  // the rest is one line that the end closes
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input);

@@ -23,9 +23,10 @@ struct RunCounters {
 // from `state`, prints their lines and adds overflows and errors to
 // `counters`. Fails only when a console write or the pause after an
 // inconsistency fails.
-[[nodiscard]] std::optional<Failure> ReportEstimates(
-    const FrequencyTable& table, RandomState& state, RunCounters& counters, Console& console,
-    FileEstimates& estimates, const Estimators& estimators = ToolEstimators);
+[[nodiscard]] std::optional<Failure> ReportEstimates(const FrequencyTable& table,
+                                                     RandomState& state, RunCounters& counters,
+                                                     Console& console, FileEstimates& estimates,
+                                                     const Estimators& estimators = ToolEstimators);
 
 // How the report turns a bootstrap outcome into its console lines, its
 // counters and B. Exposed for tests: an overflow inside the bootstrap is

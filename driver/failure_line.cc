@@ -9,18 +9,30 @@ namespace {
 std::string What(const Failure& failure) {
   const std::string name = PrintableName(failure.path);
   switch (failure.attempt) {
-    case Attempt::ListDirectory: return "cannot list the working directory";
-    case Attempt::OpenInput: return "cannot open " + name;
-    case Attempt::LockInput: return "cannot lock " + name;
-    case Attempt::CreateOutput: return "cannot create table " + name;
-    case Attempt::GuardOutput: return "cannot use " + name + " as the table";
-    case Attempt::LockOutput: return "cannot lock table " + name;
-    case Attempt::TruncateOutput: return "cannot truncate table " + name;
-    case Attempt::WriteOutput: return "cannot write table " + name;
-    case Attempt::CloseOutput: return "cannot close table " + name;
-    case Attempt::ReplaceOutput: return "cannot replace table " + name;
-    case Attempt::WriteStandardOutput: return "cannot write to standard output";
-    case Attempt::ReadStandardInput: return "cannot read standard input";
+    case Attempt::ListDirectory:
+      return "cannot list the working directory";
+    case Attempt::OpenInput:
+      return "cannot open " + name;
+    case Attempt::LockInput:
+      return "cannot lock " + name;
+    case Attempt::CreateOutput:
+      return "cannot create table " + name;
+    case Attempt::GuardOutput:
+      return "cannot use " + name + " as the table";
+    case Attempt::LockOutput:
+      return "cannot lock table " + name;
+    case Attempt::TruncateOutput:
+      return "cannot truncate table " + name;
+    case Attempt::WriteOutput:
+      return "cannot write table " + name;
+    case Attempt::CloseOutput:
+      return "cannot close table " + name;
+    case Attempt::ReplaceOutput:
+      return "cannot replace table " + name;
+    case Attempt::WriteStandardOutput:
+      return "cannot write to standard output";
+    case Attempt::ReadStandardInput:
+      return "cannot read standard input";
   }
   return "cannot complete the run";
 }

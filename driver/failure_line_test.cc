@@ -39,7 +39,8 @@ TEST(FailureLine, PhrasesEachAttemptWithThePrintableName) {
       {{Attempt::CloseOutput, "t.txt", EIO}, "Error: cannot close table t.txt: Input/output error"},
       {{Attempt::WriteStandardOutput, "", EPIPE},
        "Error: cannot write to standard output: Broken pipe"},
-      {{Attempt::ReadStandardInput, "", EISDIR}, "Error: cannot read standard input: Is a directory"},
+      {{Attempt::ReadStandardInput, "", EISDIR},
+       "Error: cannot read standard input: Is a directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);

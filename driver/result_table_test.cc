@@ -13,7 +13,8 @@ namespace {
 
 using namespace test;  // the shared test support
 
-const std::string Header = "FileName; Restarts ;  Different ;  Plug_in;  Bootstrap; Schnabel_ML\r\n";
+const std::string Header =
+    "FileName; Restarts ;  Different ;  Plug_in;  Bootstrap; Schnabel_ML\r\n";
 
 // Each line is on disk as soon as it is added, whatever its length: the
 // file read beside the open table holds exactly the lines so far.
@@ -37,7 +38,10 @@ TEST(ResultTable, EveryLineIsOnDiskOnceAdded) {
       // control bytes made visible.
       {"b c;d.frq", 20, 20, {-1, -1, 203}, "b c;d.frq  ;  20 ; 20  ;  203  ;  -1  ;  -1\r\n"},
       {"e\r\n.frq", 10, 3, {3, -2, 2}, "e\\r\\n.frq  ;  10 ; 3  ;  2  ;  -2  ;  3\r\n"},
-      {long_name, 30000, 29999, {1073741819, 2147483647, -1},
+      {long_name,
+       30000,
+       29999,
+       {1073741819, 2147483647, -1},
        long_name + "  ;  30000 ; 29999  ;  -1  ;  2147483647  ;  1073741819\r\n"},
       {"f.frq", 1, 1, {1, 1, 2}, "f.frq  ;  1 ; 1  ;  2  ;  1  ;  1\r\n"},
   };

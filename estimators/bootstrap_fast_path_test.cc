@@ -30,8 +30,7 @@ testing::AssertionResult SameBootstrap(const FrequencyTable& table, Estimate M, 
   EstimateFlags straight_flags;
   const uint32_t before = fast_state.value;
   const double fast = BootstrapEstimate(table, M, B, fast_flags, fast_state);
-  const double straight =
-      reference::BootstrapEstimate(table, M, B, straight_flags, straight_state);
+  const double straight = reference::BootstrapEstimate(table, M, B, straight_flags, straight_state);
   const bool same_flags = fast_flags.overflow == straight_flags.overflow &&
                           fast_flags.inconsistent == straight_flags.inconsistent;
   // A result that carries a mark has no meaning, and is not compared.
@@ -70,8 +69,7 @@ TEST(BootstrapFastPath, EveryRestartCountUpTo64) {
     const auto landscape = Simulated(n, n / 2 + 1, 0.5, static_cast<uint64_t>(n));
     const auto single = TableOf(n, {{n, 1}});
     for (const FrequencyTable* table : {singletons.get(), landscape.get(), single.get()}) {
-      ASSERT_TRUE(SameBootstrap(*table, table->k, BootstrapReplicates, fast_state,
-                                straight_state));
+      ASSERT_TRUE(SameBootstrap(*table, table->k, BootstrapReplicates, fast_state, straight_state));
     }
   }
 }
@@ -83,10 +81,9 @@ TEST(BootstrapFastPath, SpreadOutRestartCountsFromAcrossThePeriod) {
   struct Case {
     int32_t n, optima, B;
   };
-  const Case cases[] = {{65, 40, 1000},    {66, 66, 1000},     {200, 150, 1000},
-                        {1000, 300, 1000},  {3000, 2000, 200},  {4097, 100, 17},
-                        {13107, 9000, 6},   {20059, 20000, 4},  {21845, 5000, 4},
-                        {29999, 60000, 3},  {30000, 34300, 3},  {30000, 30, 5}};
+  const Case cases[] = {{65, 40, 1000},    {66, 66, 1000},    {200, 150, 1000},  {1000, 300, 1000},
+                        {3000, 2000, 200}, {4097, 100, 17},   {13107, 9000, 6},  {20059, 20000, 4},
+                        {21845, 5000, 4},  {29999, 60000, 3}, {30000, 34300, 3}, {30000, 30, 5}};
   TestRandom random(23);
   RandomState fast_state;
   RandomState straight_state;

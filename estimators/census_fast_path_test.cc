@@ -29,8 +29,8 @@ testing::AssertionResult SameSearch(int32_t K, int32_t N) {
   const long double fast = SchnabelSearch(K, N, Tol, lo);
   const long double straight = reference::SchnabelSearch(K, N, Tol, lo);
   if (SameBits(fast, straight)) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "K = " << K << ", N = " << N << ": " << std::hexfloat
-                                     << fast << " vs " << straight;
+  return testing::AssertionFailure()
+         << "K = " << K << ", N = " << N << ": " << std::hexfloat << fast << " vs " << straight;
 }
 
 // Every pair up to N = 60: the tie rule's cases (K = 10, N = 20), the
@@ -98,8 +98,8 @@ TEST(CensusFastPath, ObjectiveMatchesOneLogarithmPerTerm) {
     long double x = K + static_cast<long double>(random.Unit()) * 5000;
     if (i % 3 == 1) x = static_cast<long double>(random.Between(1 << 20, 1 << 26));
     if (i % 3 == 2) x = static_cast<long double>(random.Between(1073700000, 1073741823));
-    SCOPED_TRACE(testing::Message() << "K = " << K << ", N = " << N << ", x = " << std::hexfloat
-                                    << x);
+    SCOPED_TRACE(testing::Message()
+                 << "K = " << K << ", N = " << N << ", x = " << std::hexfloat << x);
     ASSERT_TRUE(SameBits(SchnabelObjective(K, N, x), reference::SchnabelObjective(K, N, x)));
   }
 }
@@ -115,15 +115,21 @@ TEST(IntegerLog, SumsRunUpwardFromZeroWhateverTheWindowHolds) {
     int64_t first, last;
   };
   const LogRun runs[] = {
-      {5, 4},                      // empty
-      {1, 1},         {1, 30000},  {2, 30001},      {1, 65535},
-      {2, 65537},     {1, 5},      // one more than the window holds: replaced, twice
+      {5, 4},  // empty
+      {1, 1},
+      {1, 30000},
+      {2, 30001},
+      {1, 65535},
+      {2, 65537},
+      {1, 5},  // one more than the window holds: replaced, twice
       {100, 65635},
-      {65000, 70000}, {60000, 66000},                                    // joins below
-      {1073711824, 1073741823},    {1073711800, 1073741830},             // replaced, then grown
-      {1073741823 - 65535, 1073741823},                                 // the whole window
-      {1, 70000},                  // more than the window holds
-      {-3, 2},                     // arguments below 1: the plain sum, minus infinity and NaN
+      {65000, 70000},
+      {60000, 66000},  // joins below
+      {1073711824, 1073741823},
+      {1073711800, 1073741830},          // replaced, then grown
+      {1073741823 - 65535, 1073741823},  // the whole window
+      {1, 70000},                        // more than the window holds
+      {-3, 2},                           // arguments below 1: the plain sum, minus infinity and NaN
   };
   for (const LogRun& run : runs) {
     SCOPED_TRACE(testing::Message() << run.first << " .. " << run.last);

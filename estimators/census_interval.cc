@@ -46,7 +46,8 @@ Formed LnFallingShare(int32_t k, int64_t M) {
     // (b + 1/2) ln(M/b) - k: both about k, their difference about -k^2/(2M);
     // no term grows with M.
     const long double lead = (rest + 0.5L) * LnOnePlus(k, rest);
-    return {lead - k + StirlingSeries(m, StirlingTerms) - StirlingSeries(rest, StirlingTerms), lead + k + 1};
+    return {lead - k + StirlingSeries(m, StirlingTerms) - StirlingSeries(rest, StirlingTerms),
+            lead + k + 1};
   }
   // (b + 1/2) ln M - M + ln(2 pi)/2 + remainder(M) - ln b!, with M below
   // k + 16 and b! taken term by term.
@@ -83,9 +84,9 @@ long double CensusLikelihoodStep(int32_t k, int32_t n, int64_t M) {
 LogLikelihoodDrop CensusDropClosedForm(int32_t k, int32_t n, int64_t M, int64_t best) {
   const Formed at = LnFallingShare(k, M);
   const Formed at_best = LnFallingShare(k, best);
-  const long double power = static_cast<long double>(k - n) *
-                            LnOnePlus(static_cast<long double>(M - best),
-                                      static_cast<long double>(best));
+  const long double power =
+      static_cast<long double>(k - n) *
+      LnOnePlus(static_cast<long double>(M - best), static_cast<long double>(best));
   return {at.value - at_best.value + power,
           ClosedFormUnits * (at.scale + at_best.scale + std::fabs(power))};
 }
@@ -98,16 +99,16 @@ LogLikelihoodDrop CensusDropSum(int32_t k, int32_t n, int64_t M, int64_t best) {
   long double compensation = 0;
   for (int32_t j = 1; j < k; ++j) {
     // j * shift is exact (below 2^50); the denominator is rounded once.
-    const long double term = LnOnePlus(static_cast<long double>(j * shift),
-                                       static_cast<long double>(best - j) * m);
+    const long double term =
+        LnOnePlus(static_cast<long double>(j * shift), static_cast<long double>(best - j) * m);
     const long double next = sum + term;
     compensation += std::fabs(sum) >= std::fabs(term) ? (sum - next) + term : (term - next) + sum;
     sum = next;
   }
   sum += compensation;
-  const long double power = static_cast<long double>(k - n) *
-                            LnOnePlus(static_cast<long double>(shift),
-                                      static_cast<long double>(best));
+  const long double power =
+      static_cast<long double>(k - n) *
+      LnOnePlus(static_cast<long double>(shift), static_cast<long double>(best));
   return {sum + power, SumUnits * (std::fabs(sum) + std::fabs(power))};
 }
 

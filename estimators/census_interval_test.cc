@@ -57,8 +57,8 @@ TEST(CensusLikelihoodInterval, KnownAnswers) {
 TEST(CensusLikelihoodInterval, NoneWithoutAMaximiser) {
   // k = n: the likelihood rises for ever; k > n only from inconsistent
   // counts, likewise. k < 1 and n above the reader's limit have no table.
-  const int32_t cases[][2] = {{1, 1}, {20, 20}, {30000, 30000}, {31, 30}, {0, 5}, {-1, 5},
-                              {2, 30001}};
+  const int32_t cases[][2] = {{1, 1}, {20, 20}, {30000, 30000}, {31, 30},
+                              {0, 5}, {-1, 5},  {2, 30001}};
   for (const auto& [k, n] : cases) {
     SCOPED_TRACE(testing::Message() << "k = " << k << ", n = " << n);
     EXPECT_FALSE(CensusLikelihoodInterval(k, n));

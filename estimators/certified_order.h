@@ -27,10 +27,13 @@ class CertifiedOrder {
     Entry& first = At(a, 0);
     Entry& second = At(b, 1);
     switch (Decide(first, second)) {
-      case Order::Below: return true;
+      case Order::Below:
+        return true;
       case Order::Same:
-      case Order::Above: return false;
-      case Order::Open: break;
+      case Order::Above:
+        return false;
+      case Order::Open:
+        break;
     }
     return Value(first) < Value(second);
   }
@@ -42,9 +45,12 @@ class CertifiedOrder {
     Entry& second = At(b, 1);
     switch (Decide(first, second)) {
       case Order::Below:
-      case Order::Same: return true;
-      case Order::Above: return false;
-      case Order::Open: break;
+      case Order::Same:
+        return true;
+      case Order::Above:
+        return false;
+      case Order::Open:
+        break;
     }
     return Value(first) <= Value(second);
   }

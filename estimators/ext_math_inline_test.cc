@@ -25,8 +25,14 @@ TEST(LnFromTwo, GivesLnsBitsOnEveryWholeNumberUpTo2To20) {
 
 TEST(LnFromTwo, GivesLnsBitsOnNonIntegersFromTwoTo2To40) {
   // Near 2 and at binade edges, then spread evenly in the exponent.
-  const long double edges[] = {2, std::nextafter(2.0L, 3.0L), 2.5L, 3, 0x1p31L - 0.5L,
-                               std::nextafter(0x1p20L, 0.0L), 1073741823.75L, 4.5e8L + 0.1L};
+  const long double edges[] = {2,
+                               std::nextafter(2.0L, 3.0L),
+                               2.5L,
+                               3,
+                               0x1p31L - 0.5L,
+                               std::nextafter(0x1p20L, 0.0L),
+                               1073741823.75L,
+                               4.5e8L + 0.1L};
   for (const long double x : edges) {
     EXPECT_TRUE(SameBits(LnFromTwo(x), Ln(x))) << std::hexfloat << x;
   }

@@ -59,13 +59,21 @@ TEST(Round, TiesGoToTheEvenInteger) {
     int32_t expected;
   };
   const Case cases[] = {
-      {0.5L, 0},   {1.5L, 2},   {2.5L, 2},  {3.5L, 4},  {-0.5L, 0},
-      {-1.5L, -2}, {-2.5L, -2}, {11.5L, 12},
+      {0.5L, 0},
+      {1.5L, 2},
+      {2.5L, 2},
+      {3.5L, 4},
+      {-0.5L, 0},
+      {-1.5L, -2},
+      {-2.5L, -2},
+      {11.5L, 12},
       // Not ties: the neighbours of 2.5 go to the nearer integer.
-      {std::nextafter(2.5L, 0.0L), 2}, {std::nextafter(2.5L, 3.0L), 3},
+      {std::nextafter(2.5L, 0.0L), 2},
+      {std::nextafter(2.5L, 3.0L), 3},
       {std::nextafter(0.5L, 1.0L), 1},
       // Ties at the size of the search results (OverflowLimit is even).
-      {1073741819.5L, 1073741820}, {1073741820.5L, 1073741820},
+      {1073741819.5L, 1073741820},
+      {1073741820.5L, 1073741820},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::hexfloat << c.x);

@@ -46,13 +46,13 @@ TEST(FastPaths, WholeFilesInARun) {
       Simulated(50, 20, 0.0, 1),
       Simulated(1000, 700, 0.5, 2),
       Simulated(3000, 60, 1.0, 3),
-      Simulated(3000, 50000, 0.0, 5),          // nearly every restart a new optimum
-      "3000\r\n1 2998\r\n2 1\r\n",             // the census on its ceiling path
-      "3\r\n1 1\r\n2 1\r\n",                   // the bootstrap's worked example
-      "10\r\n2 1\r\n2 1\r\n6 1\r\n",           // a class listed twice: inconsistent
-      "25\r\n1 25\r\n",                        // census overflow: no bootstrap
-      "30000\r\n1 30000\r\n",                  // the largest first repeat
-      "2\r\n1 30000\r\n",                      // counts far beyond n
+      Simulated(3000, 50000, 0.0, 5),  // nearly every restart a new optimum
+      "3000\r\n1 2998\r\n2 1\r\n",     // the census on its ceiling path
+      "3\r\n1 1\r\n2 1\r\n",           // the bootstrap's worked example
+      "10\r\n2 1\r\n2 1\r\n6 1\r\n",   // a class listed twice: inconsistent
+      "25\r\n1 25\r\n",                // census overflow: no bootstrap
+      "30000\r\n1 30000\r\n",          // the largest first repeat
+      "2\r\n1 30000\r\n",              // counts far beyond n
   };
   if (FullSweeps) {
     files.push_back(Simulated(5000, 4000, 0.3, 4));

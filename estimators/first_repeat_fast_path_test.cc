@@ -21,8 +21,8 @@ testing::AssertionResult SameSearch(int32_t a) {
   const long double fast = FirstRepeatSearch(a);
   const long double straight = reference::FirstRepeatSearch(a);
   if (SameBits(fast, straight)) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << "a = " << a << ": " << std::hexfloat << fast << " vs "
-                                     << straight;
+  return testing::AssertionFailure()
+         << "a = " << a << ": " << std::hexfloat << fast << " vs " << straight;
 }
 
 // Small a end in the shrinking phase or take their bracket from the

@@ -68,9 +68,8 @@ TEST(HostileInput, GuardsTurnWrappedAndOversizedCountsIntoMarks) {
       // Class 2 holds 2^31 - 1 optima: 2 x (2^31 - 1) wraps to -2, which
       // raises the remaining count instead of using it up, and the class
       // with its singletons, K = 2^31 and N = 2^32 - 1, wraps to K < 0.
-      {"class size and restarts wrap",
-       "3\r\n1 1\r\n2 2147483647\r\n0 2147483647\r\n0 1\r\n3 2\r\n", 2,
-       2 /* K = 2, N = 3 */, Bootstrap::Inconsistent, Overflow},
+      {"class size and restarts wrap", "3\r\n1 1\r\n2 2147483647\r\n0 2147483647\r\n0 1\r\n3 2\r\n",
+       2, 2 /* K = 2, N = 3 */, Bootstrap::Inconsistent, Overflow},
       // 4 x 1073741825 wraps to 4: a later class of 1073741825 optima in
       // 4 restarts ends the sum after the first class (5, 6).
       {"later class restarts wrap to 4",

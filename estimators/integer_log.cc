@@ -49,8 +49,7 @@ void Hold(int64_t first, int64_t last) {
 
 // Adds values[0..count) to s in order. Kept apart so the running sum stays
 // in a register instead of going through memory on every addition.
-[[gnu::noinline]] long double AddInOrder(long double s, const long double* values,
-                                         int64_t count) {
+[[gnu::noinline]] long double AddInOrder(long double s, const long double* values, int64_t count) {
   for (int64_t i = 0; i < count; ++i) s = s + values[i];
   return s;
 }

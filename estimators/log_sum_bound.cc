@@ -96,13 +96,13 @@ BoundedValue LogRunApproximation(long double z0, long double top, int32_t count,
   const long double k = static_cast<long double>(count);
   if (z0 >= SmallestStirlingArgument) {
     const long double spread = std::log1p((k - 1) / z0);
-    const long double value =
-        k * ln_top + (z0 - 0.5L) * spread - (k - 1) + (StirlingSeries(top, TailTerms) - StirlingSeries(z0, TailTerms));
+    const long double value = k * ln_top + (z0 - 0.5L) * spread - (k - 1) +
+                              (StirlingSeries(top, TailTerms) - StirlingSeries(z0, TailTerms));
     const long double magnitude = k * (ln_top + 1);
     return {value, 0x1p-55L * magnitude + StirlingSeriesBound(z0, TailTerms)};
   }
-  const long double value = (top + 0.5L) * ln_top - top + HalfLnTwoPi + StirlingSeries(top, TailTerms) -
-                            LnFactorialBelow[static_cast<int>(z0)];
+  const long double value = (top + 0.5L) * ln_top - top + HalfLnTwoPi +
+                            StirlingSeries(top, TailTerms) - LnFactorialBelow[static_cast<int>(z0)];
   const long double magnitude = (top + 1) * (ln_top + 1);
   return {value, 0x1p-55L * magnitude + StirlingSeriesBound(top, TailTerms)};
 }

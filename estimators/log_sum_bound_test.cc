@@ -51,8 +51,8 @@ struct LogRun {
 
 void ExpectWithinBounds(const LogRun& run) {
   const long double top = run.z0 + static_cast<long double>(run.count - 1);
-  SCOPED_TRACE(testing::Message() << std::hexfloat << "z0 = " << run.z0 << ", count = "
-                                  << run.count);
+  SCOPED_TRACE(testing::Message() << std::hexfloat << "z0 = " << run.z0
+                                  << ", count = " << run.count);
   ASSERT_TRUE(LogRunApproximable(run.z0, top));
   const long double ln_top = Ln(top);
   const BoundedValue approx = LogRunApproximation(run.z0, top, run.count, ln_top);
@@ -69,10 +69,19 @@ TEST(LogRunApproximation, LiesWithinItsBoundOfTheSum) {
   // Both forms (z0 from the table below 32, and the series at z0), their
   // edge at 31 / 32, single terms, runs far above their count (the ceiling
   // search) and long runs from 1.
-  const LogRun runs[] = {{1, 32},        {1, 30000},       {2, 31},          {31, 2},
-                      {31, 30000},    {32, 1},          {32, 2},          {33, 29999},
-                      {1e9L, 1},      {1073741000, 30000}, {4.5e8L + 0.375L, 29999},
-                      {2.5L + 32, 40}, {12345.0625L, 3000}};
+  const LogRun runs[] = {{1, 32},
+                         {1, 30000},
+                         {2, 31},
+                         {31, 2},
+                         {31, 30000},
+                         {32, 1},
+                         {32, 2},
+                         {33, 29999},
+                         {1e9L, 1},
+                         {1073741000, 30000},
+                         {4.5e8L + 0.375L, 29999},
+                         {2.5L + 32, 40},
+                         {12345.0625L, 3000}};
   for (const LogRun& run : runs) ExpectWithinBounds(run);
   TestRandom random(11);
   for (int i = 0; i < 300; ++i) {
@@ -101,8 +110,9 @@ struct Counted {
 };
 
 const std::optional<BoundedValue> Approximations[] = {
-    BoundedValue{1.0L, 0.1L}, BoundedValue{1.0L, 0.1L}, BoundedValue{5.0L, 0.1L},
-    std::nullopt,             BoundedValue{1.0L, 0.1L}, std::nullopt};
+    BoundedValue{1.0L, 0.1L}, BoundedValue{1.0L, 0.1L},
+    BoundedValue{5.0L, 0.1L}, std::nullopt,
+    BoundedValue{1.0L, 0.1L}, std::nullopt};
 const long double Values[] = {1.0L, 1.0L + 0x1p-60L, 5.0L, NAN, 1.0L, 1.0L};
 
 TEST(CertifiedOrder, ComputesOnlyWhatTheBoundsLeaveOpen) {

@@ -51,8 +51,7 @@ std::optional<BoundedValue> ApproximateObjectiveAt(int32_t a, long double x) {
   const long double product = static_cast<long double>(a - 1) * ln_x;
   const long double ln_top = Ln(top);
   const BoundedValue sum = LogRunApproximation(z0, top, a - 2, ln_top);
-  const long double assembly =
-      8 * UnitRoundoff * (2 * static_cast<long double>(a - 1) * ln_x + 1);
+  const long double assembly = 8 * UnitRoundoff * (2 * static_cast<long double>(a - 1) * ln_x + 1);
   return BoundedValue{1 - ((sum.value + Ln(static_cast<long double>(a - 1))) - product),
                       sum.bound + RunningLogSumError(a - 2, ln_top) + assembly};
 }

@@ -95,8 +95,8 @@ TEST(FirstRepeatLogLikelihood, AddsTheTermsUpwardsFromZero) {
     long double expected;
   };
   const Case cases[] = {
-      {2, 5.25L, -0xd.440d14f291b95b3p-3L},   {4, 7.5L, -0xa.f4d4cc2204bf344p-3L},
-      {5, 7.5L, -0xc.bdd4489bae614f4p-3L},    {8, 12, -0xa.ef3a28b25819538p-2L},
+      {2, 5.25L, -0xd.440d14f291b95b3p-3L},      {4, 7.5L, -0xa.f4d4cc2204bf344p-3L},
+      {5, 7.5L, -0xc.bdd4489bae614f4p-3L},       {8, 12, -0xa.ef3a28b25819538p-2L},
       {100, 4916.777L, -0x9.cc10d34ff38198p-1L},
   };
   for (const Case& c : cases) {

@@ -25,8 +25,7 @@ struct Estimators {
   Estimate (*plugin)(const FrequencyTable& table, EstimateFlags& flags);
 };
 
-inline constexpr Estimators ToolEstimators = {SchnabelEstimate, BootstrapEstimate,
-                                              PluginEstimate};
+inline constexpr Estimators ToolEstimators = {SchnabelEstimate, BootstrapEstimate, PluginEstimate};
 
 // Calls `steps` after each estimator with its result and marks, and
 // `steps.BeforeBootstrap()` before the long step. Each call returns a stop
@@ -46,8 +45,7 @@ auto EstimateInReportOrder(const FrequencyTable& table, RandomState& state, Step
   if (!census_flags.overflow) {
     if (auto stop = steps.BeforeBootstrap()) return stop;
     EstimateFlags bootstrap_flags;
-    const double B =
-        estimators.bootstrap(table, S, BootstrapReplicates, bootstrap_flags, state);
+    const double B = estimators.bootstrap(table, S, BootstrapReplicates, bootstrap_flags, state);
     if (auto stop = steps.Bootstrap(B, bootstrap_flags)) return stop;
   }
   EstimateFlags plugin_flags;

@@ -45,11 +45,9 @@ std::optional<long double> Ace(const FrequencyTable& table, long double k) {
   const long double coverage = 1 - singletons / visits;
   if (coverage == 0) return std::nullopt;
   const long double s_rare = static_cast<long double>(rare);
-  const long double gamma_squared =
-      std::max(s_rare / coverage * static_cast<long double>(pair_visits) /
-                       (visits * (visits - 1)) -
-                   1,
-               0.0L);
+  const long double gamma_squared = std::max(
+      s_rare / coverage * static_cast<long double>(pair_visits) / (visits * (visits - 1)) - 1,
+      0.0L);
   return (k - s_rare) + s_rare / coverage + singletons / coverage * gamma_squared;
 }
 
@@ -87,8 +85,7 @@ RichnessEstimates EstimateRichness(const FrequencyTable& table) {
       estimates.chao1_low = Stored(k);
       estimates.chao1_high = Stored(k);
     } else {
-      const long double spread =
-          Exp(1.96L * std::sqrt(Ln(1 + variance / (excess * excess))));
+      const long double spread = Exp(1.96L * std::sqrt(Ln(1 + variance / (excess * excess))));
       estimates.chao1_low = Stored(k + excess / spread);
       estimates.chao1_high = Stored(k + excess * spread);
     }
@@ -98,9 +95,8 @@ RichnessEstimates EstimateRichness(const FrequencyTable& table) {
 
   estimates.jack1 = Stored(k + f1 * (n - 1) / n);
   estimates.jack1_se = Stored(std::sqrt(f1) * (n - 1) / n);
-  estimates.jack2 = Stored(table.n == 1 ? k
-                                        : k + f1 * (2 * n - 3) / n -
-                                              f2 * (n - 2) * (n - 2) / (n * (n - 1)));
+  estimates.jack2 =
+      Stored(table.n == 1 ? k : k + f1 * (2 * n - 3) / n - f2 * (n - 2) * (n - 2) / (n * (n - 1)));
   return estimates;
 }
 

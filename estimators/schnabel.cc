@@ -117,9 +117,8 @@ long double SchnabelUpperEnd(int32_t K, int32_t N, long double tol) {
   long double previous;
   long double probe;
   DoublingBracket(e, tol, previous, probe);
-  const long double root = previous == 0
-                               ? static_cast<long double>(N) / SearchCeiling
-                               : DistinctRatioRoot(previous, probe, e, tol);
+  const long double root = previous == 0 ? static_cast<long double>(N) / SearchCeiling
+                                         : DistinctRatioRoot(previous, probe, e, tol);
   return static_cast<long double>(N) / root;
 }
 
@@ -130,8 +129,7 @@ long double SchnabelSearch(int32_t K, int32_t N, long double tol, long double lo
   const auto approximate = [K, N](int64_t b) { return ApproximateObjectiveAt(K, N, b); };
   const auto exact = [K, N](int64_t b) { return ObjectiveAt(K, N, b); };
   CertifiedOrder<int64_t, decltype(approximate), decltype(exact)> order(approximate, exact);
-  return FibonacciMinimise([](long double x) { return int64_t{Round(x)}; }, lo, upper, tol,
-                           order);
+  return FibonacciMinimise([](long double x) { return int64_t{Round(x)}; }, lo, upper, tol, order);
 }
 
 Estimate SchnabelEstimate(int32_t K, int32_t N, EstimateFlags& flags) {

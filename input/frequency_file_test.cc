@@ -120,10 +120,8 @@ constexpr std::string_view RestartLimitText =
     "The total number of restarts exceeds the limit = 30000";
 constexpr std::string_view TooFewRestartsText = "The number of restarts should be at least 1.";
 constexpr std::string_view EarlyEndText = "The data end before all restarts are accounted for.";
-constexpr std::string_view MultiplicityRangeText =
-    "A multiplicity should lie between 0 and 30000.";
-constexpr std::string_view NegativeCountText =
-    "The counts of local optima should not be negative.";
+constexpr std::string_view MultiplicityRangeText = "A multiplicity should lie between 0 and 30000.";
+constexpr std::string_view NegativeCountText = "The counts of local optima should not be negative.";
 constexpr std::string_view NoOptimumText = "The file should count at least one local optimum.";
 
 constexpr int32_t Int32Max = 2147483647;
@@ -143,24 +141,64 @@ TEST(ReadFrequencyFile, ReadsIntegerForms) {
   };
   const Form forms[] = {
       // Decimal: sign, leading zeros, the 32-bit limits.
-      {"7", 7}, {"+7", 7}, {"0007", 7}, {"+0007", 7}, {"0", 0}, {"-0", 0}, {"+0", 0}, {"-7", -7},
-      {"2147483647", Int32Max}, {"+2147483647", Int32Max}, {"0002147483647", Int32Max},
-      {"2147483648", std::nullopt}, {"-2147483648", Int32Min}, {"-2147483649", std::nullopt},
+      {"7", 7},
+      {"+7", 7},
+      {"0007", 7},
+      {"+0007", 7},
+      {"0", 0},
+      {"-0", 0},
+      {"+0", 0},
+      {"-7", -7},
+      {"2147483647", Int32Max},
+      {"+2147483647", Int32Max},
+      {"0002147483647", Int32Max},
+      {"2147483648", std::nullopt},
+      {"-2147483648", Int32Min},
+      {"-2147483649", std::nullopt},
       {"99999999999", std::nullopt},
       // Hexadecimal: every prefix, both letter cases, 8 significant digits.
-      {"$64", 100}, {"x64", 100}, {"X64", 100}, {"0x64", 100}, {"0X64", 100},
-      {"$ff", 255}, {"0xFf", 255}, {"$0", 0}, {"0x00000000", 0},
-      {"$7FFFFFFF", Int32Max}, {"0x00000000007fffffff", Int32Max},
-      {"$FFFFFFFF", -1}, {"0XffffFFFF", -1}, {"$80000000", Int32Min},
-      {"$7530", 30000}, {"$7531", 30001}, {"30000", 30000}, {"30001", 30001},
-      {"$100000000", std::nullopt}, {"0x123456789", std::nullopt},
+      {"$64", 100},
+      {"x64", 100},
+      {"X64", 100},
+      {"0x64", 100},
+      {"0X64", 100},
+      {"$ff", 255},
+      {"0xFf", 255},
+      {"$0", 0},
+      {"0x00000000", 0},
+      {"$7FFFFFFF", Int32Max},
+      {"0x00000000007fffffff", Int32Max},
+      {"$FFFFFFFF", -1},
+      {"0XffffFFFF", -1},
+      {"$80000000", Int32Min},
+      {"$7530", 30000},
+      {"$7531", 30001},
+      {"30000", 30000},
+      {"30001", 30001},
+      {"$100000000", std::nullopt},
+      {"0x123456789", std::nullopt},
       // Invalid forms.
-      {"-$64", std::nullopt}, {"+0x64", std::nullopt}, {"-x1", std::nullopt},
-      {"0x", std::nullopt}, {"0X", std::nullopt}, {"$", std::nullopt}, {"x", std::nullopt},
-      {"+", std::nullopt}, {"-", std::nullopt}, {"1.5", std::nullopt}, {"1e3", std::nullopt},
-      {"3,2", std::nullopt}, {"$1g", std::nullopt}, {"0x-1", std::nullopt},
-      {"00x64", std::nullopt}, {"$$64", std::nullopt}, {"64h", std::nullopt},
-      {"1\x7f", std::nullopt}, {"\xff" "1", std::nullopt},
+      {"-$64", std::nullopt},
+      {"+0x64", std::nullopt},
+      {"-x1", std::nullopt},
+      {"0x", std::nullopt},
+      {"0X", std::nullopt},
+      {"$", std::nullopt},
+      {"x", std::nullopt},
+      {"+", std::nullopt},
+      {"-", std::nullopt},
+      {"1.5", std::nullopt},
+      {"1e3", std::nullopt},
+      {"3,2", std::nullopt},
+      {"$1g", std::nullopt},
+      {"0x-1", std::nullopt},
+      {"00x64", std::nullopt},
+      {"$$64", std::nullopt},
+      {"64h", std::nullopt},
+      {"1\x7f", std::nullopt},
+      {"\xff"
+       "1",
+       std::nullopt},
   };
   std::vector<Case> cases;
   for (const Form& form : forms) {
@@ -207,18 +245,35 @@ TEST(ReadFrequencyFile, ReadsTokensAndBlanks) {
       Valid("cut count", "1\r\n1 " + zeros31 + "1-5\r\n", 1, 1, {{1, 1}}),
       // NUL and other control bytes are blanks; bytes from 127 up are not.
       Valid("control bytes between tokens",
-            "\0\x01\x1f\t 3\x0b\x0c\r\n1\0" "1\x1b\r\n\x02" "2\x1f" "1"sv, 3, 2,
-            {{1, 1}, {2, 1}}),
+            "\0\x01\x1f\t 3\x0b\x0c\r\n1\0"
+            "1\x1b\r\n\x02"
+            "2\x1f"
+            "1"sv,
+            3, 2, {{1, 1}, {2, 1}}),
       Refused("byte 127 in the first token", "3\x7f\r\n1 3\r\n", FirstLineText),
       Refused("byte 255 in a count", "3\r\n1 3\xff\r\n"),
       // Byte 26 ends the data; nothing after it is read.
-      Valid("end mark after the last line", "3\r\n1 3\r\n\x1a" "garbage 1.5\r\n", 3, 3, {{1, 3}}),
-      Valid("end mark right after the count", "3\r\n1 3\x1a" "2 5\r\n", 3, 3, {{1, 3}}),
-      Refused("end mark inside the data", "3\r\n1 1\x1a" "2 1\r\n", EarlyEndText),
-      Refused("end mark in the first token", "3\x1a" "0\r\n3 1\r\n", EarlyEndText),
-      Refused("end mark before everything", "\x1a" "3\r\n3 1\r\n", TooFewRestartsText),
-      ThenReadError(
-          Valid("end mark before a read error", "3\r\n3 1\x1a", 3, 1, {{3, 1}})),
+      Valid("end mark after the last line",
+            "3\r\n1 3\r\n\x1a"
+            "garbage 1.5\r\n",
+            3, 3, {{1, 3}}),
+      Valid("end mark right after the count",
+            "3\r\n1 3\x1a"
+            "2 5\r\n",
+            3, 3, {{1, 3}}),
+      Refused("end mark inside the data",
+              "3\r\n1 1\x1a"
+              "2 1\r\n",
+              EarlyEndText),
+      Refused("end mark in the first token",
+              "3\x1a"
+              "0\r\n3 1\r\n",
+              EarlyEndText),
+      Refused("end mark before everything",
+              "\x1a"
+              "3\r\n3 1\r\n",
+              TooFewRestartsText),
+      ThenReadError(Valid("end mark before a read error", "3\r\n3 1\x1a", 3, 1, {{3, 1}})),
   });
 }
 
@@ -329,10 +384,9 @@ TEST(ReadFrequencyFile, RefusesOnReadErrors) {
       ThenReadError(Refused("in the rest of the last line", "10\r\n1 4\r\n2 3 rest")),
       ThenReadError(Refused("after the CR of the last line", "10\r\n1 4\r\n2 3\r")),
       // Nothing after the line end of the last needed line is read.
-      ThenReadError(Valid("after CR LF of the last line", "10\r\n1 4\r\n2 3\r\n", 10, 7,
-                          {{1, 4}, {2, 3}})),
-      ThenReadError(Valid("after LF of the last line", "10\n1 4\n2 3\n", 10, 7,
-                          {{1, 4}, {2, 3}})),
+      ThenReadError(
+          Valid("after CR LF of the last line", "10\r\n1 4\r\n2 3\r\n", 10, 7, {{1, 4}, {2, 3}})),
+      ThenReadError(Valid("after LF of the last line", "10\n1 4\n2 3\n", 10, 7, {{1, 4}, {2, 3}})),
   });
 }
 
@@ -350,18 +404,18 @@ TEST(ReadFrequencyFile, ReadsFilesLargerThanItsBuffer) {
       // 65534 blanks put the token 30000 across the first 64 KiB boundary.
       Valid("n across 64 KiB", std::string(65534, ' ') + "30000\r\n30000 1\r\n", 30000, 1,
             {{30000, 1}}),
-      Valid("data spread far", "3\r\n" + blank_lines + "1 1" + blanks + "\r\n2" + blank_lines +
-                                   std::string(70000, '\0') + "1\r\n",
+      Valid("data spread far",
+            "3\r\n" + blank_lines + "1 1" + blanks + "\r\n2" + blank_lines +
+                std::string(70000, '\0') + "1\r\n",
             3, 2, {{1, 1}, {2, 1}}),
       Valid("long rest of the first line", "3 " + std::string(200000, 'w') + "\r\n3 1\r\n", 3, 1,
             {{3, 1}}),
       Refused("data end after 100000 blanks", "3\r\n1 1\r\n" + blanks, EarlyEndText),
-      Refused("refused far into the file", "3\r\n" + blank_lines + "1 -1\r\n",
-              NegativeCountText),
+      Refused("refused far into the file", "3\r\n" + blank_lines + "1 -1\r\n", NegativeCountText),
   };
   for (const Case& c : cases) {
-    for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, size_t{65535},
-                               size_t{65536}, size_t{65537}, size_t{1} << 20}) {
+    for (const size_t piece : {size_t{1}, size_t{7}, size_t{4096}, size_t{65535}, size_t{65536},
+                               size_t{65537}, size_t{1} << 20}) {
       ExpectRead(c, piece);
     }
   }

@@ -32,11 +32,11 @@ TEST(ReserveStandardDescriptors, TakesClosedDescriptorsEvenWithoutANullDevice) {
     ::close(2);
     if (!ReserveStandardDescriptors("/nonexistent/null")) return 1;
     char ch;
-    if (::read(0, &ch, 1) != 0) return 2;  // standard input reads as its end
+    if (::read(0, &ch, 1) != 0) return 2;                      // standard input reads as its end
     if (::write(1, "x", 1) != -1 || errno != EPIPE) return 3;  // output fails
     if (::write(2, "x", 1) != -1 || errno != EPIPE) return 4;
     const int next = ::open("/dev/null", O_WRONLY);  // a file opened later ...
-    if (next <= 2) return 5;                          // ... takes none of them
+    if (next <= 2) return 5;                         // ... takes none of them
     return 0;
   };
   EXPECT_EQ(InChild(+checks), 0);

@@ -23,8 +23,7 @@ namespace {
 // if it is one: its name ends in ".frq", or the name its symbolic links
 // finally lead to does, or it is the file behind one of the working
 // directory's ".frq" entries (a hard link, or a link from such an entry).
-std::optional<std::string> FrequencyFileBehind(const std::string& path,
-                                               const struct stat& status) {
+std::optional<std::string> FrequencyFileBehind(const std::string& path, const struct stat& status) {
   if (HasFrqSuffix(path)) return path;
   if (char* resolved = ::realpath(path.c_str(), nullptr)) {
     const bool frq = HasFrqSuffix(resolved);

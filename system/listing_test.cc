@@ -24,9 +24,9 @@ TEST(HasFrqSuffix, EndsInFrqInAnyLetterCase) {
     bool frq;
   };
   const Case cases[] = {
-      {"a.frq", true},   {"A.FRQ", true},    {"b.FrQ", true},     {".frq", true},
-      {".x.frq", true},  {"dir/x.frq", true}, {"frq", false},     {"a.frq.bak", false},
-      {"a_frq", false},  {"a.frqx", false},   {"a.fr", false},    {"", false},
+      {"a.frq", true},  {"A.FRQ", true},     {"b.FrQ", true}, {".frq", true},
+      {".x.frq", true}, {"dir/x.frq", true}, {"frq", false},  {"a.frq.bak", false},
+      {"a_frq", false}, {"a.frqx", false},   {"a.fr", false}, {"", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(HasFrqSuffix(c.name), c.frq) << c.name;

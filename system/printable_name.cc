@@ -13,10 +13,18 @@ std::string PrintableName(std::string_view name) {
       continue;
     }
     switch (byte) {
-      case '\r': shown += "\\r"; break;
-      case '\n': shown += "\\n"; break;
-      case '\t': shown += "\\t"; break;
-      case 27: shown += "\\e"; break;
+      case '\r':
+        shown += "\\r";
+        break;
+      case '\n':
+        shown += "\\n";
+        break;
+      case '\t':
+        shown += "\\t";
+        break;
+      case 27:
+        shown += "\\e";
+        break;
       default:
         shown += "\\x";
         shown += Hex[byte >> 4];

@@ -25,8 +25,8 @@ std::string ReadToEnd(int fd) {
 
 CapturedPipes::CapturedPipes(const std::string& input) {
   // The input must fit the pipe, since nothing reads it while it is written.
-  if (::pipe2(output_, O_CLOEXEC) != 0 || ::pipe2(input_, O_CLOEXEC) != 0 ||
-      input.size() > 4096 || WriteAll(input_[1], input) != 0) {
+  if (::pipe2(output_, O_CLOEXEC) != 0 || ::pipe2(input_, O_CLOEXEC) != 0 || input.size() > 4096 ||
+      WriteAll(input_[1], input) != 0) {
     throw std::runtime_error("cannot set up the console's pipes");
   }
   ::close(input_[1]);

@@ -13,8 +13,8 @@ namespace frq::test {
 inline ::testing::AssertionResult IsNear(long double actual, long double expected,
                                          long double tolerance) {
   if (std::fabs(actual - expected) <= tolerance) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << std::hexfloat << actual << " is not within "
-                                       << tolerance << " of " << expected;
+  return ::testing::AssertionFailure()
+         << std::hexfloat << actual << " is not within " << tolerance << " of " << expected;
 }
 
 }  // namespace frq::test

@@ -152,8 +152,7 @@ Estimate PluginEstimate(const FrequencyTable& table, EstimateFlags& flags) {
 }
 
 double LcgNext(RandomState& state) {
-  const long double t =
-      (25173.0L * static_cast<long double>(state.value) + 13849.0L) / 65536.0L;
+  const long double t = (25173.0L * static_cast<long double>(state.value) + 13849.0L) / 65536.0L;
   const double stored_t = static_cast<double>(t);
   const long double fraction =
       static_cast<long double>(stored_t) - std::trunc(static_cast<long double>(stored_t));
@@ -165,9 +164,9 @@ double LcgNext(RandomState& state) {
 int32_t DrawIndex(RandomState& state, int32_t m) {
   for (;;) {
     const double u = reference::LcgNext(state);
-    const int32_t i =
-        static_cast<int32_t>(std::trunc(static_cast<long double>(m) * static_cast<long double>(u))) +
-        1;
+    const int32_t i = static_cast<int32_t>(
+                          std::trunc(static_cast<long double>(m) * static_cast<long double>(u))) +
+                      1;
     if (i >= 1 && i <= m) return i;
   }
 }
@@ -192,8 +191,8 @@ double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, Est
   int64_t visits = 0;
   for (const int32_t v : visit_list) visits += v;
   const size_t optima = visit_list.size();
-  if (!counted || optima != static_cast<size_t>(k) ||
-      optima > static_cast<size_t>(MaxRestarts) || visits < n) {
+  if (!counted || optima != static_cast<size_t>(k) || optima > static_cast<size_t>(MaxRestarts) ||
+      visits < n) {
     flags.inconsistent = true;
     return 0.0;
   }
@@ -209,8 +208,8 @@ double BootstrapEstimate(const FrequencyTable& table, Estimate M, int32_t B, Est
     for (int32_t draw = 0; draw < n; ++draw) {
       const int32_t r = reference::DrawIndex(state, n);
       // The optimum of restart r: the first whose running total reaches r.
-      const size_t i = static_cast<size_t>(
-          std::lower_bound(totals.begin(), totals.end(), r) - totals.begin());
+      const size_t i =
+          static_cast<size_t>(std::lower_bound(totals.begin(), totals.end(), r) - totals.begin());
       if (!seen[i]) ++d;
       seen[i] = true;
     }

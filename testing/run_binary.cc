@@ -18,8 +18,6 @@
 #include <stdexcept>
 #include <thread>
 
-
-
 namespace frq::test {
 
 namespace {

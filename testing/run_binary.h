@@ -46,8 +46,9 @@ struct RunResult {
 // deadline; a process still running then is killed.
 class Child {
  public:
-  Child(const std::string& binary, const std::string& dir, const std::vector<std::string>& arguments,
-        Input input = Input::Pipe, Output output = Output::Pipe, const RunOptions& options = {});
+  Child(const std::string& binary, const std::string& dir,
+        const std::vector<std::string>& arguments, Input input = Input::Pipe,
+        Output output = Output::Pipe, const RunOptions& options = {});
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -80,8 +81,8 @@ class Child {
 // Runs `binary` in `dir` to its end with `input` on standard input (then its
 // end) and returns what it printed and its status.
 RunResult RunBinary(const std::string& binary, const std::string& dir,
-                    const std::vector<std::string>& arguments,
-                    std::string_view input = "", Input input_kind = Input::Pipe,
-                    Output output = Output::Pipe, const RunOptions& options = {});
+                    const std::vector<std::string>& arguments, std::string_view input = "",
+                    Input input_kind = Input::Pipe, Output output = Output::Pipe,
+                    const RunOptions& options = {});
 
 }  // namespace frq::test

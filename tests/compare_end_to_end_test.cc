@@ -133,10 +133,10 @@ TEST(EndToEndCompare, CensusAndPluginAreFrqEstimatesOwn) {
     SCOPED_TRACE(line);
     ASSERT_EQ(expected.count(fields[0]), 1u);
     const std::vector<std::string>& row = expected.at(fields[0]);
-    EXPECT_EQ(fields[1], row[1]);                          // n
-    EXPECT_EQ(fields[2], row[2]);                          // k
-    EXPECT_EQ(fields[6], row[5] == "-1" ? "" : row[5]);    // census
-    EXPECT_EQ(fields[9], row[3] == "-1" ? "" : row[3]);    // plug-in
+    EXPECT_EQ(fields[1], row[1]);                        // n
+    EXPECT_EQ(fields[2], row[2]);                        // k
+    EXPECT_EQ(fields[6], row[5] == "-1" ? "" : row[5]);  // census
+    EXPECT_EQ(fields[9], row[3] == "-1" ? "" : row[3]);  // plug-in
     ++rows;
   }
   EXPECT_EQ(rows, expected.size());
@@ -202,9 +202,9 @@ TEST(EndToEndCompare, HelpAndVersion) {
   EXPECT_EQ(help.errors, "");
   EXPECT_EQ(help.output.rfind("Usage: frq-compare [-o FILE] [--help] [--version] [PATH...]\n", 0),
             0u);
-  for (const char* column : {"coverage", "schnabel_low, schnabel_high", "plugin",
-                             "chao1, chao1_se, chao1_low, chao1_high", "ace",
-                             "jack1, jack1_se, jack2"}) {
+  for (const char* column :
+       {"coverage", "schnabel_low, schnabel_high", "plugin",
+        "chao1, chao1_se, chao1_low, chao1_high", "ace", "jack1, jack1_se, jack2"}) {
     EXPECT_NE(help.output.find(column), std::string::npos) << column;
   }
   ExpectRun(RunBinary(Compare, dir.path(), {"--version"}), 0,
@@ -253,8 +253,7 @@ TEST(EndToEndCompare, OutputThatCannotBeWrittenLeavesNothing) {
     const char* path;
     const char* reason;
   };
-  const Case cases[] = {{"gone/out.csv", "No such file or directory"},
-                        {"sub", "Is a directory"}};
+  const Case cases[] = {{"gone/out.csv", "No such file or directory"}, {"sub", "Is a directory"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     ScratchDir dir;
@@ -280,12 +279,12 @@ TEST(EndToEndCompare, InterruptedRunLeavesTheOldOutput) {
     dir.Write("data/f" + std::to_string(1000 + i) + ".frq", "30000\n1 30000\n");
   }
   dir.Write("out.csv", "old\n");
-  const RunResult run = RunBinary(
-      "/bin/sh", dir.path(),
-      {"-c",
-       "\"$0\" -o out.csv data & child=$!; sleep 0.05; kill -TERM $child 2>/dev/null; "
-       "wait $child; echo $?",
-       Compare});
+  const RunResult run =
+      RunBinary("/bin/sh", dir.path(),
+                {"-c",
+                 "\"$0\" -o out.csv data & child=$!; sleep 0.05; kill -TERM $child 2>/dev/null; "
+                 "wait $child; echo $?",
+                 Compare});
   ASSERT_EQ(run.status, 0) << run.errors;
   EXPECT_EQ(run.errors.find("frq-compare"), std::string::npos) << run.errors;
   const std::string out = *dir.Read("out.csv");

@@ -535,38 +535,58 @@ TEST(EndToEndKeepsData, FrequencyFileNamedAsTableIsLeftAsItIs) {
   struct Case {
     const char* what;
     std::vector<std::string> arguments;
-    const char* data;     // the frequency file, relative to the scratch directory
-    const char* workdir;  // where the run starts, relative to the scratch directory
+    const char* data;                     // the frequency file, relative to the scratch directory
+    const char* workdir;                  // where the run starts, relative to the scratch directory
     void (*make)(const ScratchDir& dir);  // after the data file is written
     std::string console;
   };
   const auto refused = [](const std::string& path, const std::string& what) {
-    return Lines({"Error: cannot use " + path + " as the table: it is " + what +
-                  " and is left as it is"});
+    return Lines(
+        {"Error: cannot use " + path + " as the table: it is " + what + " and is left as it is"});
   };
   const Case cases[] = {
-      {"in the working directory", {"data.frq"}, "data.frq", ".", nullptr,
+      {"in the working directory",
+       {"data.frq"},
+       "data.frq",
+       ".",
+       nullptr,
        refused("data.frq", "a frequency file")},
-      {"upper-case suffix", {"DATA.FRQ"}, "DATA.FRQ", ".", nullptr,
+      {"upper-case suffix",
+       {"DATA.FRQ"},
+       "DATA.FRQ",
+       ".",
+       nullptr,
        refused("DATA.FRQ", "a frequency file")},
-      {"in another directory", {"../runs/old.frq"}, "runs/old.frq", "work",
+      {"in another directory",
+       {"../runs/old.frq"},
+       "runs/old.frq",
+       "work",
        [](const ScratchDir& dir) { ASSERT_EQ(::mkdir(dir.Path("work").c_str(), 0755), 0); },
        refused("../runs/old.frq", "a frequency file")},
       // The default table is a symbolic link to a frequency file elsewhere.
-      {"behind a symbolic link", {}, "runs/old.frq", ".",
+      {"behind a symbolic link",
+       {},
+       "runs/old.frq",
+       ".",
        [](const ScratchDir& dir) {
          ASSERT_EQ(::symlink("runs/old.frq", dir.Path("table.txt").c_str()), 0);
        },
        DefaultTableLine + refused("table.txt", "a frequency file")},
       // A link named as a frequency file, in another directory: a walk there
       // would read what it leads to.
-      {"a symbolic link named .frq", {"runs/link.frq"}, "runs/counts.txt", ".",
+      {"a symbolic link named .frq",
+       {"runs/link.frq"},
+       "runs/counts.txt",
+       ".",
        [](const ScratchDir& dir) {
          ASSERT_EQ(::symlink("counts.txt", dir.Path("runs/link.frq").c_str()), 0);
        },
        refused("runs/link.frq", "a frequency file")},
       // Another name for one of the files the walk would read.
-      {"a hard link of a listed file", {"t.txt"}, "data.frq", ".",
+      {"a hard link of a listed file",
+       {"t.txt"},
+       "data.frq",
+       ".",
        [](const ScratchDir& dir) {
          ASSERT_EQ(::link(dir.Path("data.frq").c_str(), dir.Path("t.txt").c_str()), 0);
        },
@@ -682,9 +702,9 @@ TEST(EndToEndKeepsData, FailedListingIsNoCompleteRun) {
   options.unprivileged = true;
   const RunResult run = RunBinary(dir.Path("bin/frq-estimate"), dir.Path("work"), {}, "",
                                   Input::Pipe, Output::Pipe, options);
-  ExpectExit(run, 1,
-             DefaultTableLine +
-                 Lines({"Error: cannot list the working directory: Permission denied"}));
+  ExpectExit(
+      run, 1,
+      DefaultTableLine + Lines({"Error: cannot list the working directory: Permission denied"}));
   ASSERT_EQ(::chmod(dir.Path("work").c_str(), 0755), 0);
   EXPECT_EQ(dir.Read("work/table.txt"), TableHeader);
 }
