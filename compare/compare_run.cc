@@ -98,23 +98,27 @@ bool ReadTable(const std::string& name, FrequencyTable& table) {
   return std::nullopt;
 }
 
+// The row of the file `name`, when the reader accepts it; `refused` is set
+// when it gives none. A failure of the output is returned.
+[[nodiscard]] std::optional<Failure> WriteRow(const std::string& name, FrequencyTable& table,
+                                              Destination& destination, bool& refused) {
+  if (!ReadTable(name, table)) {
+    refused = true;
+    return std::nullopt;
+  }
+  return destination.Write(CsvRow(name, CompareEstimates(table)));
+}
+
 // The rows of every file the paths name. `refused` is set when a file gave
 // no row; a failure of the output ends the walk and is returned.
 [[nodiscard]] std::optional<Failure> WriteRows(const std::vector<std::string>& paths,
                                                Destination& destination, bool& refused) {
   const auto table = std::make_unique<FrequencyTable>();
-  const auto row_of = [&](const std::string& name) -> std::optional<Failure> {
-    if (!ReadTable(name, *table)) {
-      refused = true;
-      return std::nullopt;
-    }
-    return destination.Write(CsvRow(name, CompareEstimates(*table)));
-  };
   // No path: the working directory, its entries named bare.
   const bool working_directory = paths.empty();
   for (const std::string& path : working_directory ? std::vector<std::string>{"."} : paths) {
     if (!working_directory && !IsDirectory(path)) {
-      if (auto failure = row_of(path)) return failure;
+      if (auto failure = WriteRow(path, *table, destination, refused)) return failure;
       continue;
     }
     std::vector<std::string> names;
@@ -124,7 +128,8 @@ bool ReadTable(const std::string& name, FrequencyTable& table) {
       continue;
     }
     for (const std::string& name : names) {
-      if (auto failure = row_of(working_directory ? name : JoinPath(path, name))) return failure;
+      const std::string shown = working_directory ? name : JoinPath(path, name);
+      if (auto failure = WriteRow(shown, *table, destination, refused)) return failure;
     }
   }
   return std::nullopt;

@@ -19,8 +19,8 @@ constexpr std::string_view Rule = "****************************";
 
 // Opens, reads and closes one entry. A malformed file is not a failure;
 // an entry that cannot be opened is.
-std::optional<Failure> ReadEntry(const std::string& name, FrequencyTable& table,
-                                 ReadOutcome& outcome) {
+[[nodiscard]] std::optional<Failure> ReadEntry(const std::string& name, FrequencyTable& table,
+                                               ReadOutcome& outcome) {
   FileDescriptor file;
   if (auto failure = OpenFrequencyFile(name, file)) return failure;
   FileSource source(file.get());
@@ -28,9 +28,9 @@ std::optional<Failure> ReadEntry(const std::string& name, FrequencyTable& table,
   return std::nullopt;
 }
 
-std::optional<Failure> ProcessEntry(const std::string& name, FrequencyTable& table,
-                                    RandomState& state, RunCounters& counters, Console& console,
-                                    ResultTable& result_table) {
+[[nodiscard]] std::optional<Failure> ProcessEntry(const std::string& name, FrequencyTable& table,
+                                                  RandomState& state, RunCounters& counters,
+                                                  Console& console, ResultTable& result_table) {
   const std::string shown = PrintableName(name);
   if (auto failure = console.Line("")) return failure;
   if (auto failure = console.Line(Rule)) return failure;
@@ -62,7 +62,8 @@ std::optional<Failure> ProcessEntry(const std::string& name, FrequencyTable& tab
   return result_table.AppendRow(name, table.n, table.k, estimates);
 }
 
-std::optional<Failure> Run(const std::vector<std::string>& arguments, Console& console) {
+[[nodiscard]] std::optional<Failure> Run(const std::vector<std::string>& arguments,
+                                         Console& console) {
   std::string path;
   for (const std::string& argument : arguments) {
     if (!argument.empty()) {

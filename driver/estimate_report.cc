@@ -8,7 +8,8 @@ namespace frq {
 namespace {
 
 // An estimate that overflowed: its line, one more overflow, and -1.
-std::optional<Failure> ReportOverflow(RunCounters& counters, Console& console, Estimate& value) {
+[[nodiscard]] std::optional<Failure> ReportOverflow(RunCounters& counters, Console& console,
+                                                    Estimate& value) {
   value = -1;
   counters.overflows = WrapAdd(counters.overflows, 1);
   return console.Line("OVERFLOW !!!");
@@ -20,7 +21,7 @@ class ReportSteps {
   ReportSteps(RunCounters& counters, Console& console, FileEstimates& estimates)
       : counters_(counters), console_(console), estimates_(estimates) {}
 
-  std::optional<Failure> Census(Estimate S, const EstimateFlags& flags) {
+  [[nodiscard]] std::optional<Failure> Census(Estimate S, const EstimateFlags& flags) {
     estimates_.S = S;
     if (flags.overflow) {
       if (auto failure = ReportOverflow(counters_, console_, estimates_.S)) return failure;
@@ -29,13 +30,15 @@ class ReportSteps {
   }
 
   // Out before the long step starts, so the user sees which step runs.
-  std::optional<Failure> BeforeBootstrap() { return console_.Text("Bootstrapping..."); }
+  [[nodiscard]] std::optional<Failure> BeforeBootstrap() {
+    return console_.Text("Bootstrapping...");
+  }
 
-  std::optional<Failure> Bootstrap(double result, const EstimateFlags& flags) {
+  [[nodiscard]] std::optional<Failure> Bootstrap(double result, const EstimateFlags& flags) {
     return ReportBootstrap(flags, result, counters_, console_, estimates_.B);
   }
 
-  std::optional<Failure> Plugin(Estimate P, const EstimateFlags& flags) {
+  [[nodiscard]] std::optional<Failure> Plugin(Estimate P, const EstimateFlags& flags) {
     estimates_.P = P;
     if (flags.overflow) {
       if (auto failure = ReportOverflow(counters_, console_, estimates_.P)) return failure;

@@ -51,9 +51,6 @@ std::optional<std::string> FrequencyFileBehind(const std::string& path, const st
 std::optional<Failure> InPlaceOutput::Open(const std::string& path) {
   path_ = path;
   whole_records_size_ = 0;
-  const auto failure = [&path](Attempt attempt, int error) {
-    return Failure{attempt, path, error};
-  };
   // O_NONBLOCK keeps a FIFO without a reader from blocking the open; it is
   // cleared again so that writes wait as usual. An existing file is opened
   // without O_CREAT first, so that it can be refused untouched.
@@ -61,16 +58,16 @@ std::optional<Failure> InPlaceOutput::Open(const std::string& path) {
   FileDescriptor fd(::open(path.c_str(), Flags));
   const bool existed = fd.get() >= 0;
   if (!existed) {
-    if (errno != ENOENT) return failure(Attempt::CreateOutput, errno);
+    if (errno != ENOENT) return Failure{Attempt::CreateOutput, path, errno};
     fd = FileDescriptor(::open(path.c_str(), Flags | O_CREAT, 0666));
-    if (fd.get() < 0) return failure(Attempt::CreateOutput, errno);
+    if (fd.get() < 0) return Failure{Attempt::CreateOutput, path, errno};
   }
   const int mode = ::fcntl(fd.get(), F_GETFL);
   if (mode < 0 || ::fcntl(fd.get(), F_SETFL, mode & ~O_NONBLOCK) != 0) {
-    return failure(Attempt::CreateOutput, errno);
+    return Failure{Attempt::CreateOutput, path, errno};
   }
   struct stat status;
-  if (::fstat(fd.get(), &status) != 0) return failure(Attempt::CreateOutput, errno);
+  if (::fstat(fd.get(), &status) != 0) return Failure{Attempt::CreateOutput, path, errno};
   if (existed) {
     if (std::optional<std::string> data = FrequencyFileBehind(path, status)) {
       Failure refused{Attempt::GuardOutput, path, 0, Refusal::FrequencyFile};
@@ -81,10 +78,11 @@ std::optional<Failure> InPlaceOutput::Open(const std::string& path) {
   const bool regular = S_ISREG(status.st_mode);
   // A device is written as it is, under its flock alone.
   const int lock_error = regular ? LockBothWays(fd.get(), true) : LockFlockOnly(fd.get());
-  if (lock_error != 0) return failure(Attempt::LockOutput, lock_error);
+  if (lock_error != 0) return Failure{Attempt::LockOutput, path, lock_error};
   // Emptied only once the locks are held, so a second run cannot empty the
   // output under the first.
-  if (regular && ::ftruncate(fd.get(), 0) != 0) return failure(Attempt::TruncateOutput, errno);
+  if (regular && ::ftruncate(fd.get(), 0) != 0)
+    return Failure{Attempt::TruncateOutput, path, errno};
   file_ = std::move(fd);
   return std::nullopt;
 }
@@ -146,14 +144,15 @@ ReplacingOutput::~ReplacingOutput() { Abandon(); }
 std::optional<Failure> ReplacingOutput::Create(const std::string& path) {
   Abandon();
   path_ = path;
-  const auto failure = [&path](int error) { return Failure{Attempt::CreateOutput, path, error}; };
   struct stat status;
-  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) return failure(EISDIR);
+  if (::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode))
+    return Failure{Attempt::CreateOutput, path, EISDIR};
   const size_t slash = path.rfind('/');
   const std::string directory = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
   std::string pattern = directory + "." + name.substr(0, KeptNameBytes) + ".XXXXXX";
-  if (pattern.size() >= sizeof pending_removal) return failure(ENAMETOOLONG);
+  if (pattern.size() >= sizeof pending_removal)
+    return Failure{Attempt::CreateOutput, path, ENAMETOOLONG};
 
   const mode_t mask = ::umask(0);
   ::umask(mask);
@@ -162,7 +161,7 @@ std::optional<Failure> ReplacingOutput::Create(const std::string& path) {
   InstallCleanupHandlers();
   const SignalsHeld held(CleanupSignalSet());
   const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-  if (fd < 0) return failure(errno);
+  if (fd < 0) return Failure{Attempt::CreateOutput, path, errno};
   file_ = FileDescriptor(fd);
   temporary_ = pattern;
   std::memcpy(pending_removal, pattern.c_str(), pattern.size() + 1);
