@@ -62,7 +62,7 @@ Without PATH the working directory is read.
   --help     print this help and exit
   --version  print the version and exit
 
-Columns (an empty field has no value):
+Columns (NA: no value; Inf: infinite):
   file          the path as given, or as found under a directory
   n, k          restarts; distinct optima
   f1, f2        optima found once; twice

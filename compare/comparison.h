@@ -31,7 +31,7 @@ ComparisonRow CompareEstimates(const FrequencyTable& table);
 // The CSV header line, LF-ended.
 std::string_view CsvHeader();
 
-// The CSV line of `file`'s row, LF-ended; an absent value is an empty field.
+// The CSV line of `file`'s row, LF-ended; an absent value is NA.
 std::string CsvRow(std::string_view file, const ComparisonRow& row);
 
 }  // namespace frq

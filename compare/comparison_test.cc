@@ -58,12 +58,12 @@ TEST(CsvRow, EveryValueInItsColumn) {
   }
 }
 
-TEST(CsvRow, OverflowsAndMissingValuesAreEmptyFields) {
+TEST(CsvRow, OverflowsAndMissingValuesAreNa) {
   struct Case {
     const char* name;
     int32_t n;
     std::initializer_list<std::pair<int32_t, int32_t>> counts;
-    std::vector<int> empty;  // the columns without a value
+    std::vector<int> undefined;  // the columns without a value
   };
   const Case cases[] = {
       // k = n = 25: the census overflows and the likelihood has no maximiser;
@@ -81,9 +81,9 @@ TEST(CsvRow, OverflowsAndMissingValuesAreEmptyFields) {
     const std::vector<std::string> fields = CsvFields(CsvRow("x", CompareEstimates(*table)));
     ASSERT_EQ(fields.size(), 18u);
     for (size_t column = 0; column < fields.size(); ++column) {
-      const bool expect_empty =
-          std::find(c.empty.begin(), c.empty.end(), static_cast<int>(column)) != c.empty.end();
-      EXPECT_EQ(fields[column].empty(), expect_empty) << "column " << column;
+      const bool expect_na = std::find(c.undefined.begin(), c.undefined.end(),
+                                       static_cast<int>(column)) != c.undefined.end();
+      EXPECT_EQ(fields[column] == "NA", expect_na) << "column " << column;
     }
   }
 }

@@ -17,7 +17,8 @@ std::string CsvField(std::string_view text) {
 }
 
 std::string RealField(std::optional<double> value) {
-  if (!value || !std::isfinite(*value)) return {};
+  if (!value || std::isnan(*value)) return std::string(NoValue);
+  if (std::isinf(*value)) return *value > 0 ? "Inf" : "-Inf";
   // Adding +0.0 turns -0.0 into +0.0 and changes no other value.
   const double shown = *value + 0.0;
   char buffer[32];
@@ -26,7 +27,7 @@ std::string RealField(std::optional<double> value) {
 }
 
 std::string IntegerField(std::optional<int64_t> value) {
-  if (!value) return {};
+  if (!value) return std::string(NoValue);
   return std::to_string(*value);
 }
 

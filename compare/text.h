@@ -12,11 +12,16 @@ namespace frq {
 // it holds a comma, a double quote, CR or LF.
 std::string CsvField(std::string_view text);
 
-// The shortest decimal form that reads back to the same double; empty for
-// no value, an infinity or a NaN. Zero is written "0", never "-0".
+// A field that R's read.csv and pandas read as a number: "NA" for a value
+// that is undefined (none, or a NaN), "Inf" and "-Inf" for infinite ones.
+inline constexpr std::string_view NoValue = "NA";
+
+// The shortest decimal form that reads back to the same double, "Inf" or
+// "-Inf" for an infinity, NoValue for none or a NaN. Zero is written "0",
+// never "-0".
 std::string RealField(std::optional<double> value);
 
-// Plain decimal; empty for no value.
+// Plain decimal; NoValue for none.
 std::string IntegerField(std::optional<int64_t> value);
 
 }  // namespace frq

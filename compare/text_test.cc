@@ -63,18 +63,18 @@ TEST(RealField, ShortestFormThatReadsBack) {
   }
 }
 
-TEST(RealField, NoValueIsAnEmptyField) {
-  EXPECT_EQ(RealField(std::nullopt), "");
-  EXPECT_EQ(RealField(std::numeric_limits<double>::quiet_NaN()), "");
-  EXPECT_EQ(RealField(std::numeric_limits<double>::infinity()), "");
-  EXPECT_EQ(RealField(-std::numeric_limits<double>::infinity()), "");
+TEST(RealField, UndefinedIsNaAndInfiniteIsInf) {
+  EXPECT_EQ(RealField(std::nullopt), "NA");
+  EXPECT_EQ(RealField(std::numeric_limits<double>::quiet_NaN()), "NA");
+  EXPECT_EQ(RealField(std::numeric_limits<double>::infinity()), "Inf");
+  EXPECT_EQ(RealField(-std::numeric_limits<double>::infinity()), "-Inf");
 }
 
 TEST(IntegerField, PlainDecimalBeyond32Bits) {
   EXPECT_EQ(IntegerField(7885974681), "7885974681");
   EXPECT_EQ(IntegerField(-1), "-1");
   EXPECT_EQ(IntegerField(0), "0");
-  EXPECT_EQ(IntegerField(std::nullopt), "");
+  EXPECT_EQ(IntegerField(std::nullopt), "NA");
 }
 
 }  // namespace

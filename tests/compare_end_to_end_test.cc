@@ -133,10 +133,10 @@ TEST(EndToEndCompare, CensusAndPluginAreFrqEstimatesOwn) {
     SCOPED_TRACE(line);
     ASSERT_EQ(expected.count(fields[0]), 1u);
     const std::vector<std::string>& row = expected.at(fields[0]);
-    EXPECT_EQ(fields[1], row[1]);                        // n
-    EXPECT_EQ(fields[2], row[2]);                        // k
-    EXPECT_EQ(fields[6], row[5] == "-1" ? "" : row[5]);  // census
-    EXPECT_EQ(fields[9], row[3] == "-1" ? "" : row[3]);  // plug-in
+    EXPECT_EQ(fields[1], row[1]);                          // n
+    EXPECT_EQ(fields[2], row[2]);                          // k
+    EXPECT_EQ(fields[6], row[5] == "-1" ? "NA" : row[5]);  // census
+    EXPECT_EQ(fields[9], row[3] == "-1" ? "NA" : row[3]);  // plug-in
     ++rows;
   }
   EXPECT_EQ(rows, expected.size());
