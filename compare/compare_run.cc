@@ -1,6 +1,10 @@
 #include "compare/compare_run.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <memory>
 #include <optional>
 
@@ -36,25 +40,37 @@ void Complain(std::string_view subject, std::string_view reason) {
   (void)WriteAll(2, line);
 }
 
-// "frq-compare: NAME: reason"; a lock that another program holds says so.
+// "frq-compare: NAME: reason", the reason in the program's own words where
+// the failure is its own.
 void Complain(const Failure& failure) {
-  if (failure.attempt == Attempt::WriteStandardOutput) {
-    Complain("standard output", ReasonText(failure));
-    return;
+  switch (failure.attempt) {
+    case Attempt::WriteStandardOutput:
+      Complain("standard output", ReasonText(failure));
+      return;
+    default:
+      break;
   }
-  const std::string reason = failure.attempt == Attempt::LockInput
-                                 ? "cannot lock: " + ReasonText(failure)
-                                 : ReasonText(failure);
+  std::string reason = ReasonText(failure);
+  if (failure.attempt == Attempt::LockInput || failure.attempt == Attempt::LockOutput) {
+    reason = "cannot lock: " + reason;
+  } else if (failure.refusal == Refusal::FrequencyFile && !failure.other.empty()) {
+    reason = "not replaced: it is the frequency file " + PrintableName(failure.other);
+  } else if (failure.attempt == Attempt::GuardOutput || failure.refusal == Refusal::OwnerNotKept) {
+    reason = "not replaced: " + reason;
+  }
   Complain(PrintableName(failure.path), reason);
 }
 
-// The CSV's way out: the -o file when there is one, else standard output.
+// The CSV's way out: the -o file when there is one, else standard output,
+// where every row is written whole (RecordWriter).
 class Destination {
  public:
-  explicit Destination(ReplacingOutput* file) : file_(file) {}
+  explicit Destination(ReplacingOutput* file) : file_(file) {
+    if (file_ == nullptr) standard_output_.Attach(1);
+  }
   [[nodiscard]] std::optional<Failure> Write(std::string_view bytes) {
     if (file_ != nullptr) return file_->Write(bytes);
-    if (const int error = WriteAll(1, bytes)) {
+    if (const int error = standard_output_.Write(bytes)) {
       return Failure{Attempt::WriteStandardOutput, {}, error};
     }
     return std::nullopt;
@@ -62,6 +78,7 @@ class Destination {
 
  private:
   ReplacingOutput* file_;
+  RecordWriter standard_output_;
 };
 
 // Reads `name` into `table` with the locks and rules of frq-estimate; a
@@ -81,6 +98,18 @@ bool ReadTable(const std::string& name, FrequencyTable& table) {
   return true;
 }
 
+// What a run reads: every file given, and the ".frq" entries of every
+// directory given (the working directory when none is), in order.
+struct Plan {
+  struct Step {
+    std::string file;                // a file to read, named as shown in the row
+    std::optional<Failure> failure;  // or a path that could not be read
+  };
+  std::vector<Step> steps;
+  InputFiles inputs;     // every file the run reads, which no output may be
+  bool complete = true;  // every path exists and every directory was listed
+};
+
 // The names of the ".frq" entries of `directory`, sorted by their bytes.
 [[nodiscard]] std::optional<Failure> SortedFrqEntries(const std::string& directory,
                                                       std::vector<std::string>& names) {
@@ -98,41 +127,93 @@ bool ReadTable(const std::string& name, FrequencyTable& table) {
   return std::nullopt;
 }
 
-// The row of the file `name`, when the reader accepts it; `refused` is set
-// when it gives none. A failure of the output is returned.
-[[nodiscard]] std::optional<Failure> WriteRow(const std::string& name, FrequencyTable& table,
-                                              Destination& destination, bool& refused) {
-  if (!ReadTable(name, table)) {
-    refused = true;
-    return std::nullopt;
-  }
-  return destination.Write(CsvRow(name, CompareEstimates(table)));
-}
-
-// The rows of every file the paths name. `refused` is set when a file gave
-// no row; a failure of the output ends the walk and is returned.
-[[nodiscard]] std::optional<Failure> WriteRows(const std::vector<std::string>& paths,
-                                               Destination& destination, bool& refused) {
-  const auto table = std::make_unique<FrequencyTable>();
+Plan PlanRun(const std::vector<std::string>& paths) {
+  Plan plan;
   // No path: the working directory, its entries named bare.
   const bool working_directory = paths.empty();
   for (const std::string& path : working_directory ? std::vector<std::string>{"."} : paths) {
     if (!working_directory && !IsDirectory(path)) {
-      if (auto failure = WriteRow(path, *table, destination, refused)) return failure;
+      struct stat status;
+      if (::stat(path.c_str(), &status) == 0) {
+        plan.inputs.Add(status, path);
+      } else if (errno == ENOENT || errno == ENOTDIR) {
+        plan.complete = false;  // its line comes when the walk reaches it
+      }
+      plan.steps.push_back({path, std::nullopt});
       continue;
     }
     std::vector<std::string> names;
-    if (const std::optional<Failure> failure = SortedFrqEntries(path, names)) {
-      Complain(*failure);
-      refused = true;
+    if (std::optional<Failure> failure = SortedFrqEntries(path, names)) {
+      plan.complete = false;
+      plan.steps.push_back({{}, std::move(failure)});
       continue;
     }
     for (const std::string& name : names) {
-      const std::string shown = working_directory ? name : JoinPath(path, name);
-      if (auto failure = WriteRow(shown, *table, destination, refused)) return failure;
+      std::string file = working_directory ? name : JoinPath(path, name);
+      struct stat status;
+      if (::stat(file.c_str(), &status) == 0) plan.inputs.Add(status, file);
+      plan.steps.push_back({std::move(file), std::nullopt});
+    }
+  }
+  return plan;
+}
+
+// The rows of every file of the plan; `refused` is set when a file gave no
+// row. A failure of the output ends the walk and is returned. On a
+// terminal, names are shown as the console shows them; elsewhere as they
+// are (CSV quoting keeps every name whole).
+[[nodiscard]] std::optional<Failure> WriteRows(const Plan& plan, Destination& destination,
+                                               bool printable_names, bool& refused) {
+  const auto table = std::make_unique<FrequencyTable>();
+  for (const Plan::Step& step : plan.steps) {
+    if (step.failure) {
+      Complain(*step.failure);
+      refused = true;
+      continue;
+    }
+    if (!ReadTable(step.file, *table)) {
+      refused = true;
+      continue;
+    }
+    const std::string shown = printable_names ? PrintableName(step.file) : step.file;
+    if (auto failure = destination.Write(CsvRow(shown, CompareEstimates(*table)))) {
+      return failure;
     }
   }
   return std::nullopt;
+}
+
+// The run proper: the plan, the guarded output, the rows; the status.
+int Run(const CommandLine& line) {
+  const Plan plan = PlanRun(line.paths);
+  ReplacingOutput output;
+  if (line.output) {
+    if (const std::optional<Failure> failure = output.Create(*line.output, plan.inputs)) {
+      Complain(*failure);
+      return 1;
+    }
+  }
+  Destination destination(line.output ? &output : nullptr);
+  const bool printable_names = !line.output && ::isatty(1) == 1;
+  bool refused = false;
+  std::optional<Failure> failure = destination.Write(CsvHeader());
+  if (!failure) failure = WriteRows(plan, destination, printable_names, refused);
+  if (failure) {
+    Complain(*failure);
+    return 1;  // the output stays as it was
+  }
+  if (!line.output) return refused ? 1 : 0;
+  if (!plan.complete) {
+    // A path that is missing or a directory that could not be listed: the
+    // output would lack what the user asked for.
+    Complain(PrintableName(*line.output), "left as it was: not every path given could be read");
+    return 1;
+  }
+  if (const std::optional<Failure> commit = output.Commit()) {
+    Complain(*commit);
+    return 1;
+  }
+  return refused ? 1 : 0;
 }
 
 // Writes `text` to standard output for --help and --version.
@@ -169,23 +250,7 @@ int RunCompare(const std::vector<std::string>& arguments, std::string_view versi
       break;
   }
 
-  ReplacingOutput output;
-  if (line.output) {
-    if (const std::optional<Failure> failure = output.Create(*line.output)) {
-      Complain(*failure);
-      return 1;
-    }
-  }
-  Destination destination(line.output ? &output : nullptr);
-  bool refused = false;
-  std::optional<Failure> failure = destination.Write(CsvHeader());
-  if (!failure) failure = WriteRows(line.paths, destination, refused);
-  if (!failure && line.output) failure = output.Commit();
-  if (failure) {
-    Complain(*failure);
-    return 1;  // the temporary file goes with `output`
-  }
-  return refused ? 1 : 0;
+  return Run(line);
 }
 
 }  // namespace frq

@@ -33,8 +33,10 @@ std::optional<Failure> Console::Text(std::string_view text) { return Write(text)
 
 std::optional<Failure> Console::WaitForEnter() {
   // One byte at a time, so that nothing beyond this line is consumed: each
-  // pause takes exactly one line of a redirected input.
-  for (;;) {
+  // pause takes exactly one line of a redirected input. An input that
+  // brings no line end within a bounded amount (such as /dev/zero) ends the
+  // pause as the end of input does.
+  for (int64_t taken = 0; taken < LongestPauseLine; ++taken) {
     char ch;
     const long count = ReadSome(input_, &ch, 1);
     if (count == 1) {
@@ -45,6 +47,7 @@ std::optional<Failure> Console::WaitForEnter() {
     if (errno == EBADF) return std::nullopt;  // no standard input at all
     return Failure{Attempt::ReadStandardInput, {}, errno};
   }
+  return std::nullopt;
 }
 
 void Console::Report(const Failure& failure) {

@@ -10,6 +10,9 @@
 
 namespace frq {
 
+// Most bytes a pause reads while waiting for a line end.
+inline constexpr int64_t LongestPauseLine = 65536;
+
 class Console {
  public:
   explicit Console(int output_fd = 1, int input_fd = 0) : output_(output_fd), input_(input_fd) {}
@@ -21,7 +24,8 @@ class Console {
   // Writes `text` without a line end; it is out as soon as this returns.
   [[nodiscard]] std::optional<Failure> Text(std::string_view text);
   // Reads and discards one line of standard input through its LF; returns at
-  // once at the end of input (or when standard input is closed).
+  // once at the end of input (or when standard input is closed), and after
+  // LongestPauseLine bytes without a LF.
   [[nodiscard]] std::optional<Failure> WaitForEnter();
   // Last resort for the failure line: standard output, else standard error.
   void Report(const Failure& failure);

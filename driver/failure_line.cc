@@ -38,11 +38,17 @@ std::string What(const Failure& failure) {
 }
 
 std::string Reason(const Failure& failure) {
-  if (failure.refusal == Refusal::FrequencyFile) {
-    const std::string what = failure.other.empty()
-                                 ? "a frequency file"
-                                 : "the frequency file " + PrintableName(failure.other);
-    return "it is " + what + " and is left as it is";
+  switch (failure.refusal) {
+    case Refusal::FrequencyFile: {
+      const std::string what = failure.other.empty()
+                                   ? "a frequency file"
+                                   : "the frequency file " + PrintableName(failure.other);
+      return "it is " + what + " and is left as it is";
+    }
+    case Refusal::Undecided:
+      return ReasonText(failure) + ", so it is left as it is";
+    default:
+      break;
   }
   return ReasonText(failure);
 }

@@ -6,6 +6,7 @@
 #include "driver/batch_run.h"
 #include "driver/console.h"
 #include "system/descriptors.h"
+#include "system/out_of_memory.h"
 
 int main(int argc, char** argv) {
   // A closed pipe must fail the write, not kill the process silently; a file
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     (void)frq::WriteAll(2, Message);
     return 1;
   }
+  frq::EndRunWhenOutOfMemory("Error: cannot go on: out of memory\r\n", 1);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   frq::Console console;
   return frq::RunBatch(arguments, console);

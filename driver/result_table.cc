@@ -5,14 +5,33 @@
 
 namespace frq {
 
+namespace {
+
+// The name as the table shows it: printable, and with its semicolons
+// escaped too, so that no name can give its row another column.
+std::string TableName(std::string_view name) {
+  std::string shown;
+  for (const char ch : PrintableName(name)) {
+    if (ch == ';') {
+      shown += "\\x3B";
+    } else {
+      shown += ch;
+    }
+  }
+  return shown;
+}
+
+}  // namespace
+
 std::optional<Failure> ResultTable::CreateTable(const std::string& path) {
-  if (auto failure = file_.Open(path)) return failure;
-  return WriteLine(std::string(TableHeader));
+  // The frequency files of the working directory are the ones the table
+  // must not be.
+  return file_.Open(path, ".", std::string(TableHeader) + "\r\n");
 }
 
 std::optional<Failure> ResultTable::AppendRow(std::string_view name, int32_t n, int32_t k,
                                               const FileEstimates& estimates) {
-  return WriteLine(PrintableName(name) + "  ;  " + Decimal(n) + " ; " + Decimal(k) + "  ;  " +
+  return WriteLine(TableName(name) + "  ;  " + Decimal(n) + " ; " + Decimal(k) + "  ;  " +
                    Decimal(estimates.P) + "  ;  " + Decimal(estimates.B) + "  ;  " +
                    Decimal(estimates.S));
 }

@@ -33,11 +33,11 @@ class ResultTable {
   // writing, and writes the header line. An existing frequency file is
   // refused and left untouched.
   [[nodiscard]] std::optional<Failure> CreateTable(const std::string& path);
-  // Writes the row "name  ;  n ; k  ;  P  ;  B  ;  S", the name's control
-  // bytes made visible.
+  // Writes the row "name  ;  n ; k  ;  P  ;  B  ;  S", the name made
+  // printable and its semicolons written as \x3B.
   [[nodiscard]] std::optional<Failure> AppendRow(std::string_view name, int32_t n, int32_t k,
                                                  const FileEstimates& estimates);
-  // Closes the file.
+  // Closes the file, its rows on the disk.
   [[nodiscard]] std::optional<Failure> CloseTable();
 
  private:

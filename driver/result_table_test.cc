@@ -35,8 +35,9 @@ TEST(ResultTable, EveryLineIsOnDiskOnceAdded) {
   const Row rows[] = {
       {"a.frq", 50, 6, {6, 7, 8}, "a.frq  ;  50 ; 6  ;  8  ;  7  ;  6\r\n"},
       // Sentinels: S and B overflowed, then B inconsistent; names as given,
-      // control bytes made visible.
-      {"b c;d.frq", 20, 20, {-1, -1, 203}, "b c;d.frq  ;  20 ; 20  ;  203  ;  -1  ;  -1\r\n"},
+      // control bytes made visible, a semicolon escaped so the row keeps its
+      // six columns.
+      {"b c;d.frq", 20, 20, {-1, -1, 203}, "b c\\x3Bd.frq  ;  20 ; 20  ;  203  ;  -1  ;  -1\r\n"},
       {"e\r\n.frq", 10, 3, {3, -2, 2}, "e\\r\\n.frq  ;  10 ; 3  ;  2  ;  -2  ;  3\r\n"},
       {long_name,
        30000,

@@ -58,11 +58,26 @@ int FileDescriptor::Close() {
   return result == 0 || errno == EINTR ? 0 : errno;
 }
 
+namespace {
+
+// Waits until `fd` is ready for `events`; false when the wait fails.
+bool WaitFor(int fd, short events) {
+  pollfd ready{fd, events, 0};
+  return ::poll(&ready, 1, -1) >= 0 || errno == EINTR;
+}
+
+// Cuts a regular file back to `size` bytes.
+void CutBack(int fd, uint64_t size) { (void)::ftruncate(fd, static_cast<off_t>(size)); }
+
+}  // namespace
+
 int WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0) {
       if (errno == EINTR) continue;
+      // Left non-blocking by whoever started the run: wait for room.
+      if ((errno == EAGAIN || errno == EWOULDBLOCK) && WaitFor(fd, POLLOUT)) continue;
       return errno;
     }
     if (written == 0) return EIO;
@@ -71,17 +86,32 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-int WriteRecord(int fd, std::string_view bytes) {
+void RecordWriter::Attach(int fd) {
+  fd_ = fd;
+  struct stat status;
+  regular_ = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+  whole_end_ = 0;
+  if (!regular_) return;
+  const int flags = ::fcntl(fd, F_GETFL);
+  const off_t here = ::lseek(fd, 0, SEEK_CUR);
+  if (flags >= 0 && (flags & O_APPEND) != 0) {
+    whole_end_ = static_cast<uint64_t>(status.st_size);
+  } else if (here >= 0) {
+    whole_end_ = static_cast<uint64_t>(here);
+  }
+}
+
+int RecordWriter::Write(std::string_view record) {
+  if (!regular_) return WriteAll(fd_, record);
   // A signal whose default is to end the process would otherwise end it
   // between two pages of the write, leaving part of the record behind.
   const SignalsHeld held(SignalsHeld::Every());
-  return WriteAll(fd, bytes);
-}
-
-void CutBack(int fd, uint64_t size) {
-  struct stat status;
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
-  (void)::ftruncate(fd, static_cast<off_t>(size));
+  if (const int error = WriteAll(fd_, record)) {
+    CutBack(fd_, whole_end_);
+    return error;
+  }
+  whole_end_ += record.size();
+  return 0;
 }
 
 long ReadSome(int fd, void* buffer, size_t capacity) {
@@ -91,8 +121,7 @@ long ReadSome(int fd, void* buffer, size_t capacity) {
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
     // Left non-blocking by whoever started the run: wait for input.
-    pollfd ready{fd, POLLIN, 0};
-    if (::poll(&ready, 1, -1) < 0 && errno != EINTR) return -1;
+    if (!WaitFor(fd, POLLIN)) return -1;
   }
 }
 

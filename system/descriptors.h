@@ -43,16 +43,29 @@ class FileDescriptor {
   int fd_ = -1;
 };
 
-// Writes all of `bytes` to `fd`, retrying short writes; returns 0 or errno.
+// Writes all of `bytes` to `fd`, retrying short writes and waiting on a
+// descriptor left non-blocking; returns 0 or errno.
 [[nodiscard]] int WriteAll(int fd, std::string_view bytes);
 
-// Like WriteAll, with every signal that can be held back held back until the
-// write is done: an interrupt ends the run before or after the record,
-// never inside it.
-[[nodiscard]] int WriteRecord(int fd, std::string_view bytes);
+// Whole records onto a descriptor, each with one write (retried while
+// short). On a regular file every signal that can be held back is held
+// while a record is written, so an interrupt lands between records, and a
+// write that fails part-way (a full disk, a file size limit) is cut back to
+// the end of the last whole record. On a pipe, FIFO, terminal or device,
+// whose write can wait for ever, nothing is held: an interrupt ends the run
+// even then.
+class RecordWriter {
+ public:
+  // Takes `fd` from where it stands now (its end, when it appends).
+  void Attach(int fd);
+  // Returns 0 or errno.
+  [[nodiscard]] int Write(std::string_view record);
 
-// Cuts a regular file back to `size` bytes; other files are left alone.
-void CutBack(int fd, uint64_t size);
+ private:
+  int fd_ = -1;
+  bool regular_ = false;
+  uint64_t whole_end_ = 0;
+};
 
 // Reads up to `capacity` bytes; returns the count, 0 at the end, -1 with
 // errno on an error. A descriptor left non-blocking is waited on.

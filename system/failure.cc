@@ -10,6 +10,12 @@ std::string ReasonText(const Failure& failure) {
       return "Not a regular file";
     case Refusal::FrequencyFile:
       return "it is a frequency file";
+    case Refusal::Undecided:
+      return "cannot tell whether it is a frequency file (" + ErrorText(failure.error) + ")";
+    case Refusal::OwnerNotKept:
+      return "replacing it would not keep its owner and group";
+    case Refusal::NoReader:
+      return "a FIFO that no program reads";
     case Refusal::None:
       break;
   }

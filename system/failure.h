@@ -29,6 +29,10 @@ enum class Refusal {
   NotRegularFile,  // a device, pipe or socket where only a regular file will do
   FrequencyFile,   // the output is an existing frequency file; `other` is its
                    // name when `path` is another name of it
+  Undecided,       // whether the output is a frequency file cannot be told:
+                   // `error` says why; it is refused all the same
+  OwnerNotKept,    // replacing the output would give it another owner or group
+  NoReader,        // a FIFO that nobody reads
 };
 
 struct Failure {

@@ -1,49 +1,94 @@
 // The output files of both programs, guarded: never a frequency file the
-// user has, never half a record. Two ways to write one: in place, line by
-// line (frq-estimate's table), or to a temporary file that replaces the
-// output whole at the end (frq-compare -o). Failures carry the output's
-// path as given.
+// user has, never half a record, never a file another run holds. Two ways
+// to write one: in place, record by record (frq-estimate's table), or to a
+// file without a name that takes the output's place whole at the end
+// (frq-compare -o). Failures carry the output's path as given.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "system/descriptors.h"
 #include "system/failure.h"
 
 namespace frq {
 
-// A file written in place record by record, each record with one write
-// that an interrupt cannot cut; a write that fails part-way (a full disk)
-// is cut back to the last whole record.
+// The files a run reads, by identity (device and inode) and by the name the
+// run knows them under, so that no output can be one of them.
+class InputFiles {
+ public:
+  void Add(const struct stat& status, std::string name);
+  // The name of the input that `status` is, if it is one.
+  const std::string* Find(const struct stat& status) const;
+
+ private:
+  struct Input {
+    dev_t device;
+    ino_t inode;
+    std::string name;
+  };
+  std::vector<Input> inputs_;
+};
+
+// Adds the file at `path` (its symbolic links followed); a path that does
+// not exist adds nothing.
+[[nodiscard]] std::optional<Failure> AddInputFile(const std::string& path, InputFiles& inputs);
+
+// Adds every ".frq" entry of `directory` (their links followed; a dangling
+// one adds nothing). A directory that cannot be listed is
+// Attempt::ListDirectory.
+[[nodiscard]] std::optional<Failure> AddFrqEntries(const std::string& directory,
+                                                   InputFiles& inputs);
+
+// Refuses the existing output `path` (open as `status`) when it is a
+// frequency file: its name ends in ".frq" in any letter case, or the name
+// its symbolic links finally lead to does, or it is one of `inputs`
+// (Attempt::GuardOutput, Refusal::FrequencyFile, `other` naming the input
+// when it has another name). When that cannot be told (a link that cannot
+// be read), it refuses all the same (Refusal::Undecided).
+[[nodiscard]] std::optional<Failure> GuardAgainstFrequencyFile(const std::string& path,
+                                                               const struct stat& status,
+                                                               const InputFiles& inputs);
+
+// A file written in place record by record (RecordWriter), flushed to the
+// disk when it is closed.
 class InPlaceOutput {
  public:
   // Opens `path` for writing and holds it under the two kinds of exclusive
-  // lock; a regular file is emptied only once both are held. An existing
-  // file that is a frequency file (its name, or the name its symbolic links
-  // lead to, ends in ".frq", or it is one of the working directory's ".frq"
-  // entries) is refused with Attempt::GuardOutput and
-  // Refusal::FrequencyFile before anything is written to it. A device is
-  // written as it is, under its flock alone.
-  [[nodiscard]] std::optional<Failure> Open(const std::string& path);
+  // lock, guarded against being a frequency file, the ".frq" entries of
+  // `inputs_directory` counting as the run's inputs; an existing file is
+  // refused untouched. A regular file is then emptied and `first_record`
+  // written with every signal held back in between, so that the file is
+  // never found empty. A device or FIFO is written as it is, under its flock
+  // alone.
+  [[nodiscard]] std::optional<Failure> Open(const std::string& path,
+                                            const std::string& inputs_directory,
+                                            std::string_view first_record);
   [[nodiscard]] std::optional<Failure> WriteRecord(std::string_view record);
   [[nodiscard]] std::optional<Failure> Close();
 
  private:
   std::string path_;
   FileDescriptor file_;
-  uint64_t whole_records_size_ = 0;
+  RecordWriter writer_;
+  bool regular_ = false;
 };
 
-// The output named by -o. Its content goes to a temporary file beside it
-// (".NAME.XXXXXX" in the same directory, so the final rename cannot cross
-// file systems), which replaces it only at Commit. The temporary file is
-// removed by Abandon, when the object goes before Commit, and when SIGINT,
-// SIGTERM or SIGHUP ends the process.
+// An output that appears whole at Commit or not at all. Its symbolic links
+// are followed: the file they lead to is the one replaced, and the links
+// stay. A regular file is written to a file without a name in its
+// directory, which takes its place at Commit with the owner, group and
+// mode of the file it replaces (or 0666 less the umask for a new one);
+// nothing of it is left behind by a failure, a signal or a limit. The file
+// replaced is held under the two kinds of exclusive lock meanwhile, so the
+// table of a running frq-estimate is refused. A device or FIFO (with a
+// reader) is not replaced but written into at Commit.
 class ReplacingOutput {
  public:
   ReplacingOutput() = default;
@@ -51,21 +96,29 @@ class ReplacingOutput {
   ReplacingOutput(const ReplacingOutput&) = delete;
   ReplacingOutput& operator=(const ReplacingOutput&) = delete;
 
-  [[nodiscard]] std::optional<Failure> Create(const std::string& path);
+  // Refuses a directory, a frequency file (GuardAgainstFrequencyFile with
+  // `inputs`), a file locked by another program, and a file whose owner or
+  // group could not be kept, before anything is written.
+  [[nodiscard]] std::optional<Failure> Create(const std::string& path,
+                                              const InputFiles& inputs = {});
   [[nodiscard]] std::optional<Failure> Write(std::string_view bytes);
-  // Flushes the content to the disk, gives it the mode of the file it
-  // replaces (or 0666 less the umask) and renames it over the path.
   [[nodiscard]] std::optional<Failure> Commit();
+  // Drops what was written; the output stays as it was.
   void Abandon();
 
-  // The temporary file while there is one; empty otherwise.
-  const std::string& temporary() const { return temporary_; }
-
  private:
-  std::string path_;
-  std::string temporary_;
-  FileDescriptor file_;
-  mode_t new_file_mode_ = 0644;
+  [[nodiscard]] std::optional<Failure> PutInPlace();
+
+  std::string path_;       // as given, for failures
+  std::string target_;     // the file the links lead to
+  FileDescriptor file_;    // the file without a name, or the device
+  FileDescriptor holder_;  // the replaced file, held locked
+  bool device_ = false;    // written into at Commit from `pending_`
+  std::string pending_;
+  bool replaces_ = false;
+  uid_t owner_ = 0;
+  gid_t group_ = 0;
+  mode_t mode_ = 0;
 };
 
 }  // namespace frq

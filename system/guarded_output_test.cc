@@ -1,16 +1,18 @@
 #include "system/guarded_output.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-
-#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "system/locks.h"
 #include "testing/scratch_dir.h"
 
 namespace frq {
@@ -18,15 +20,13 @@ namespace {
 
 using namespace test;  // the shared test support
 
-using test::ScratchDir;
-using test::SortedNames;
-
-mode_t ModeOf(const std::string& path) {
-  struct stat status;
-  return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
+struct stat StatusOf(const std::string& path) {
+  struct stat status {};
+  EXPECT_EQ(::lstat(path.c_str(), &status), 0) << path;
+  return status;
 }
 
-TEST(ReplacingOutput, AppearsWholeOnlyAtCommit) {
+TEST(ReplacingOutput, AppearsWholeOnlyAtCommitAndLeavesNoOtherName) {
   ScratchDir dir;
   const std::string path = dir.Path("out.csv");
   const mode_t mask = ::umask(027);
@@ -35,31 +35,38 @@ TEST(ReplacingOutput, AppearsWholeOnlyAtCommit) {
     ASSERT_FALSE(output.Create(path));
     ASSERT_FALSE(output.Write("a,b\n"));
     ASSERT_FALSE(output.Write("1,2\n"));
-    // Only the temporary file exists, beside the output, under a hidden name
-    // that does not end in ".frq".
-    const std::vector<std::string> names = SortedNames(dir.path());
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(names[0].rfind(".out.csv.", 0), 0u) << names[0];
-    EXPECT_EQ(dir.Path(names[0]), output.temporary());
+    // Nothing has a name yet.
+    EXPECT_TRUE(SortedNames(dir.path()).empty());
     ASSERT_FALSE(output.Commit());
   }
   ::umask(mask);
   EXPECT_EQ(dir.Read("out.csv"), "a,b\n1,2\n");
   EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"out.csv"});
-  EXPECT_EQ(ModeOf(path), 0640u);  // 0666 less the umask
+  EXPECT_EQ(StatusOf(path).st_mode & 07777, 0640u);  // 0666 less the umask
 }
 
-TEST(ReplacingOutput, ReplacedFileKeepsItsMode) {
+TEST(ReplacingOutput, ReplacedFileKeepsItsOwnerGroupAndMode) {
   ScratchDir dir;
   const std::string path = dir.Path("out.csv");
   dir.Write("out.csv", "old\n");
   ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+  // Another owner and group, where this process may give them away.
+  const bool privileged = ::geteuid() == 0;
+  if (privileged) {
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+  }
+  const struct stat before = StatusOf(path);
   ReplacingOutput output;
   ASSERT_FALSE(output.Create(path));
   ASSERT_FALSE(output.Write("new\n"));
   ASSERT_FALSE(output.Commit());
   EXPECT_EQ(dir.Read("out.csv"), "new\n");
-  EXPECT_EQ(ModeOf(path), 0604u);
+  const struct stat after = StatusOf(path);
+  EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not rewritten
+  EXPECT_EQ(after.st_mode & 07777, 0604u);
+  EXPECT_EQ(after.st_uid, before.st_uid);
+  EXPECT_EQ(after.st_gid, before.st_gid);
+  if (!privileged) GTEST_SKIP() << "not root: the owner checked is this process's own";
 }
 
 TEST(ReplacingOutput, AbandonedOutputLeavesTheOldFile) {
@@ -78,24 +85,102 @@ TEST(ReplacingOutput, AbandonedOutputLeavesTheOldFile) {
   }
 }
 
-TEST(ReplacingOutput, RefusesADirectoryOrAMissingOne) {
+TEST(ReplacingOutput, FollowsSymbolicLinksAndKeepsThem) {
+  ScratchDir dir;
+  dir.Write("data/out.csv", "old\n");
+  ASSERT_EQ(::symlink("data/out.csv", dir.Path("link").c_str()), 0);
+  ASSERT_EQ(::symlink("link", dir.Path("link2").c_str()), 0);
+  ReplacingOutput output;
+  ASSERT_FALSE(output.Create(dir.Path("link2")));
+  ASSERT_FALSE(output.Write("new\n"));
+  ASSERT_FALSE(output.Commit());
+  EXPECT_TRUE(S_ISLNK(StatusOf(dir.Path("link")).st_mode));
+  EXPECT_TRUE(S_ISLNK(StatusOf(dir.Path("link2")).st_mode));
+  EXPECT_EQ(dir.Read("data/out.csv"), "new\n");
+  EXPECT_EQ(SortedNames(dir.Path("data")), std::vector<std::string>{"out.csv"});
+}
+
+TEST(ReplacingOutput, RefusesWhatItMustNotReplaceAndTouchesNothing) {
+  ScratchDir dir;
+  dir.Write("data.frq", "3\r\n1 1\r\n2 1\r\n");
+  dir.Write("DATA.FRQ", "3\r\n1 1\r\n2 1\r\n");
+  dir.Write("held.csv", "held\n");
+  std::filesystem::create_directory(dir.Path("sub"));
+  ASSERT_EQ(::symlink("data.frq", dir.Path("to-data").c_str()), 0);
+  ASSERT_EQ(::link(dir.Path("data.frq").c_str(), dir.Path("hard").c_str()), 0);
+  InputFiles inputs;
+  ASSERT_FALSE(AddFrqEntries(dir.path(), inputs));
+  // Another program holds held.csv locked for writing (a running
+  // frq-estimate's table).
+  const FileDescriptor holder(::open(dir.Path("held.csv").c_str(), O_WRONLY | O_CLOEXEC));
+  ASSERT_EQ(LockBothWays(holder.get(), true), 0);
   struct Case {
     const char* path;
+    Attempt attempt;
+    Refusal refusal;
     int error;
   };
-  const Case cases[] = {{"sub", EISDIR}, {"gone/out.csv", ENOENT}};
+  const Case cases[] = {
+      {"data.frq", Attempt::GuardOutput, Refusal::FrequencyFile, 0},
+      {"DATA.FRQ", Attempt::GuardOutput, Refusal::FrequencyFile, 0},
+      {"to-data", Attempt::GuardOutput, Refusal::FrequencyFile, 0},
+      {"hard", Attempt::GuardOutput, Refusal::FrequencyFile, 0},
+      {"held.csv", Attempt::LockOutput, Refusal::None, EAGAIN},
+      {"sub", Attempt::CreateOutput, Refusal::None, EISDIR},
+      {"gone/out.csv", Attempt::CreateOutput, Refusal::None, ENOENT},
+  };
+  const std::vector<std::string> names = SortedNames(dir.path());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
-    ScratchDir dir;
-    std::filesystem::create_directory(dir.Path("sub"));
     ReplacingOutput output;
-    const std::optional<Failure> failure = output.Create(dir.Path(c.path));
+    const std::optional<Failure> failure = output.Create(dir.Path(c.path), inputs);
     ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->attempt, Attempt::CreateOutput);
-    EXPECT_EQ(failure->path, dir.Path(c.path));
+    EXPECT_EQ(failure->attempt, c.attempt);
+    EXPECT_EQ(failure->refusal, c.refusal);
     EXPECT_EQ(failure->error, c.error);
-    EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"sub"});
+    EXPECT_EQ(failure->path, dir.Path(c.path));
   }
+  EXPECT_EQ(SortedNames(dir.path()), names);
+  EXPECT_EQ(dir.Read("data.frq"), "3\r\n1 1\r\n2 1\r\n");
+  EXPECT_EQ(dir.Read("held.csv"), "held\n");
+}
+
+TEST(ReplacingOutput, FifoIsWrittenIntoWhenSomeoneReadsIt) {
+  ScratchDir dir;
+  const std::string fifo = dir.Path("pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  {
+    ReplacingOutput output;
+    const std::optional<Failure> failure = output.Create(fifo);
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->refusal, Refusal::NoReader);
+  }
+  const FileDescriptor reader(::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  ASSERT_GE(reader.get(), 0);
+  ReplacingOutput output;
+  ASSERT_FALSE(output.Create(fifo));
+  ASSERT_FALSE(output.Write("row\n"));
+  ASSERT_FALSE(output.Commit());
+  char bytes[16] = {};
+  EXPECT_EQ(::read(reader.get(), bytes, sizeof bytes), 4);
+  EXPECT_EQ(std::string(bytes), "row\n");
+  EXPECT_TRUE(S_ISFIFO(StatusOf(fifo).st_mode));
+}
+
+TEST(InPlaceOutput, GuardThatCannotListTheInputsRefusesUntouched) {
+  ScratchDir dir;
+  dir.Write("t.txt", "old\n");
+  InPlaceOutput output;
+  const std::optional<Failure> failure =
+      output.Open(dir.Path("t.txt"), dir.Path("no-such-directory"), "header\r\n");
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->attempt, Attempt::GuardOutput);
+  EXPECT_EQ(failure->refusal, Refusal::Undecided);
+  EXPECT_EQ(failure->error, ENOENT);
+  EXPECT_EQ(dir.Read("t.txt"), "old\n");
+  // A new file needs no guard.
+  ASSERT_FALSE(output.Open(dir.Path("new.txt"), dir.Path("no-such-directory"), "header\r\n"));
+  EXPECT_EQ(dir.Read("new.txt"), "header\r\n");
 }
 
 }  // namespace

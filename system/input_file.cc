@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 
 #include "system/locks.h"
@@ -26,8 +29,50 @@ std::optional<Failure> OpenFrequencyFile(const std::string& path, FileDescriptor
   return std::nullopt;
 }
 
+FileSource::FileSource(int fd) : fd_(fd) {
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  const off_t here = ::lseek(fd, 0, SEEK_CUR);
+  if (here < 0) return;
+  skips_holes_ = true;
+  size_ = status.st_size;
+  offset_ = data_end_ = here;
+}
+
 long FileSource::Read(unsigned char* buffer, size_t capacity) {
-  return ReadSome(fd_, buffer, capacity);
+  if (!skips_holes_) return ReadSome(fd_, buffer, capacity);
+  if (capacity == 0) return 0;
+  if (offset_ >= data_end_) {
+    if (offset_ >= size_) return 0;
+    const off_t data = ::lseek(fd_, offset_, SEEK_DATA);
+    if (data < 0 && errno != ENXIO) {
+      // No word on holes from this file system: read every byte.
+      skips_holes_ = false;
+      if (::lseek(fd_, offset_, SEEK_SET) < 0) return -1;
+      return ReadSome(fd_, buffer, capacity);
+    }
+    const off_t next = data < 0 ? size_ : data;  // ENXIO: no data up to the end
+    if (next > offset_) {
+      // The hole from here to `next`: one blank stands for all of it.
+      offset_ = data_end_ = next;
+      buffer[0] = 0;
+      return 1;
+    }
+    const off_t hole = ::lseek(fd_, offset_, SEEK_HOLE);
+    if (hole < 0) return -1;
+    data_end_ = hole;
+  }
+  const auto wanted = static_cast<size_t>(std::min<off_t>(
+      static_cast<off_t>(std::min<size_t>(capacity, 1 << 30)), data_end_ - offset_));
+  for (;;) {
+    const ssize_t count = ::pread(fd_, buffer, wanted, offset_);
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0) return -1;
+    offset_ += count;
+    // A file cut short meanwhile ends here.
+    if (count == 0) data_end_ = size_ = offset_;
+    return static_cast<long>(count);
+  }
 }
 
 }  // namespace frq

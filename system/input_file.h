@@ -2,6 +2,8 @@
 // regular files only, read through their descriptor.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -20,14 +22,21 @@ namespace frq {
 [[nodiscard]] std::optional<Failure> OpenFrequencyFile(const std::string& path,
                                                        FileDescriptor& file);
 
-// Reads a frequency file through its descriptor.
+// Reads a frequency file through its descriptor, at a cost that grows with
+// its data, not its size: a hole of a sparse file (which reads as NUL bytes,
+// blanks to the reader) is served as a single NUL byte and skipped. One
+// blank reads as any run of them, so the reader's outcome is the same.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(int fd) : fd_(fd) {}
+  explicit FileSource(int fd);
   long Read(unsigned char* buffer, size_t capacity) override;
 
  private:
   int fd_;
+  bool skips_holes_ = false;  // a regular file on a system that tells its holes
+  off_t size_ = 0;
+  off_t offset_ = 0;
+  off_t data_end_ = 0;  // where the data at `offset_` ends
 };
 
 }  // namespace frq

@@ -1,34 +1,91 @@
 #include "system/printable_name.h"
 
+#include <cstdint>
+
 namespace frq {
 
+namespace {
+
+constexpr char Hex[] = "0123456789ABCDEF";
+
+void AppendEscaped(std::string& shown, unsigned char byte) {
+  switch (byte) {
+    case '\r':
+      shown += "\\r";
+      return;
+    case '\n':
+      shown += "\\n";
+      return;
+    case '\t':
+      shown += "\\t";
+      return;
+    case 27:
+      shown += "\\e";
+      return;
+    default:
+      shown += "\\x";
+      shown += Hex[byte >> 4];
+      shown += Hex[byte & 15];
+  }
+}
+
+bool IsContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// The length of the valid UTF-8 sequence that starts `rest` (2 to 4
+// bytes), with its code point; 0 when it is not one: a stray continuation
+// byte, an overlong form, a surrogate, beyond U+10FFFF, or cut short.
+size_t Utf8Sequence(std::string_view rest, uint32_t& code_point) {
+  const auto lead = static_cast<unsigned char>(rest[0]);
+  size_t length;
+  uint32_t smallest;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2, smallest = 0x80, code_point = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3, smallest = 0x800, code_point = lead & 0x0Fu;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4, smallest = 0x10000, code_point = lead & 0x07u;
+  } else {
+    return 0;
+  }
+  if (rest.size() < length) return 0;
+  for (size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(rest[i]);
+    if (!IsContinuation(byte)) return 0;
+    code_point = code_point << 6 | (byte & 0x3Fu);
+  }
+  if (code_point < smallest || code_point > 0x10FFFF) return 0;
+  if (code_point >= 0xD800 && code_point <= 0xDFFF) return 0;
+  return length;
+}
+
+}  // namespace
+
 std::string PrintableName(std::string_view name) {
-  constexpr char Hex[] = "0123456789ABCDEF";
   std::string shown;
   shown.reserve(name.size());
-  for (const char ch : name) {
-    const auto byte = static_cast<unsigned char>(ch);
-    if (byte >= 32 && byte != 127) {
-      shown += ch;
+  for (size_t i = 0; i < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte < 128) {
+      if (byte >= 32 && byte != 127) {
+        shown += name[i];
+      } else {
+        AppendEscaped(shown, byte);
+      }
+      ++i;
       continue;
     }
-    switch (byte) {
-      case '\r':
-        shown += "\\r";
-        break;
-      case '\n':
-        shown += "\\n";
-        break;
-      case '\t':
-        shown += "\\t";
-        break;
-      case 27:
-        shown += "\\e";
-        break;
-      default:
-        shown += "\\x";
-        shown += Hex[byte >> 4];
-        shown += Hex[byte & 15];
+    uint32_t code_point = 0;
+    const size_t length = Utf8Sequence(name.substr(i), code_point);
+    if (length == 0) {
+      AppendEscaped(shown, byte);
+      ++i;
+    } else if (code_point <= 0x9F) {  // a C1 control
+      for (size_t j = 0; j < length; ++j)
+        AppendEscaped(shown, static_cast<unsigned char>(name[i + j]));
+      i += length;
+    } else {
+      shown.append(name.substr(i, length));
+      i += length;
     }
   }
   return shown;

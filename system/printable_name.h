@@ -6,10 +6,12 @@
 
 namespace frq {
 
-// `name` with every control byte (below 32, and 127) written as a visible
-// escape: \r, \n, \t, \e, or \xHH with two upper-case hexadecimal digits.
-// Every other byte stays as it is, so a name cannot forge a line of the
-// console or of the table, nor send commands to a terminal.
+// `name` with every byte that could forge a line or command a terminal
+// written as a visible escape: the control bytes below 32 and 127 as \r,
+// \n, \t, \e or \xHH (two upper-case hexadecimal digits), the C1 controls
+// U+0080 to U+009F in UTF-8 and every byte that is not part of valid UTF-8
+// as \xHH, byte by byte. Every other character, printable UTF-8 included
+// (café, 漢字), stays as it is.
 std::string PrintableName(std::string_view name);
 
 }  // namespace frq

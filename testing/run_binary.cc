@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,21 @@ void MakePipe(int ends[2]) {
   if (::pipe2(ends, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
 }
 
+// A pseudo-terminal in raw mode (no line-end translation), its master end
+// read like a pipe's read end and its other end the child's output.
+void MakeTerminal(int ends[2]) {
+  ends[0] = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends[0] < 0 || ::grantpt(ends[0]) != 0 || ::unlockpt(ends[0]) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  ends[1] = ::open(::ptsname(ends[0]), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (ends[1] < 0) throw std::runtime_error("cannot open the pseudo-terminal");
+  termios mode;
+  if (::tcgetattr(ends[1], &mode) != 0) throw std::runtime_error("tcgetattr failed");
+  ::cfmakeraw(&mode);
+  ::tcsetattr(ends[1], TCSANOW, &mode);
+}
+
 }  // namespace
 
 Child::Child(const std::string& binary, const std::string& dir,
@@ -56,16 +72,19 @@ Child::Child(const std::string& binary, const std::string& dir,
   int in[2] = {-1, -1}, out[2] = {-1, -1}, err[2] = {-1, -1};
   if (input == Input::Pipe) MakePipe(in);
   if (output == Output::Pipe || output == Output::ClosedPipe) MakePipe(out);
+  if (output == Output::Terminal) MakeTerminal(out);
   if (output == Output::ClosedPipe) CloseFd(out[0]);  // no reader from the start
   MakePipe(err);
   const int dev_null = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int dev_full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  const int dev_zero = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
 
   pid_ = ::fork();
   if (pid_ == 0) {
     if (::chdir(dir.c_str()) != 0) ::_exit(127);
     if (input == Input::Pipe) ::dup2(in[0], 0);
     if (input == Input::DevNull) ::dup2(dev_null, 0);
+    if (input == Input::DevZero) ::dup2(dev_zero, 0);
     if (input == Input::Closed) ::close(0);
     if (input == Input::Directory) ::dup2(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC), 0);
     if (output == Output::Closed) ::close(1);
@@ -73,6 +92,17 @@ Child::Child(const std::string& binary, const std::string& dir,
     if (out[1] >= 0) ::dup2(out[1], 1);
     ::dup2(err[1], 2);
     if (options.nonblocking_input) ::fcntl(0, F_SETFL, ::fcntl(0, F_GETFL) | O_NONBLOCK);
+    if (options.nonblocking_output) ::fcntl(1, F_SETFL, ::fcntl(1, F_GETFL) | O_NONBLOCK);
+    if (options.descriptor_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.descriptor_limit),
+                         static_cast<rlim_t>(options.descriptor_limit)};
+      if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(127);
+    }
+    if (options.address_space_limit >= 0) {
+      const rlimit limit{static_cast<rlim_t>(options.address_space_limit),
+                         static_cast<rlim_t>(options.address_space_limit)};
+      if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(127);
+    }
     if (options.file_size_limit >= 0) {
       const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
                          static_cast<rlim_t>(options.file_size_limit)};
@@ -85,6 +115,9 @@ Child::Child(const std::string& binary, const std::string& dir,
         ::_exit(127);
       }
     }
+    // Only the three standard descriptors go to the program: a test run
+    // under ctest has others open, which would count against its limits.
+    ::close_range(3, ~0U, 0);
     // Ignored signals stay ignored across exec: give the tool the default.
     ::signal(SIGPIPE, SIG_DFL);
     ::execv(argv[0], argv.data());
@@ -92,6 +125,7 @@ Child::Child(const std::string& binary, const std::string& dir,
   }
   ::close(dev_null);
   ::close(dev_full);
+  ::close(dev_zero);
   CloseFd(in[0]);
   CloseFd(out[1]);
   CloseFd(err[1]);

@@ -14,12 +14,13 @@
 
 namespace frq::test {
 
-// Standard input: a pipe, /dev/null, no descriptor at all, or a directory
-// (every read fails).
-enum class Input { Pipe, DevNull, Closed, Directory };
-// Standard output: a pipe, /dev/full, a pipe whose reader is gone, or no
-// descriptor at all.
-enum class Output { Pipe, DevFull, ClosedPipe, Closed };
+// Standard input: a pipe, /dev/null, no descriptor at all, a directory
+// (every read fails), or /dev/zero (no line end ever).
+enum class Input { Pipe, DevNull, Closed, Directory, DevZero };
+// Standard output: a pipe, /dev/full, a pipe whose reader is gone, no
+// descriptor at all, or a terminal (a pseudo-terminal in raw mode, read
+// like the pipe).
+enum class Output { Pipe, DevFull, ClosedPipe, Closed, Terminal };
 
 // How the child is set up beyond its descriptors.
 struct RunOptions {
@@ -30,6 +31,12 @@ struct RunOptions {
   long file_size_limit = -1;
   // Standard input (a pipe) handed over in non-blocking mode.
   bool nonblocking_input = false;
+  // Standard output (a pipe) handed over in non-blocking mode.
+  bool nonblocking_output = false;
+  // RLIMIT_NOFILE (most descriptors), or none when negative.
+  long descriptor_limit = -1;
+  // RLIMIT_AS in bytes (a small memory), or none when negative.
+  long address_space_limit = -1;
 };
 
 struct RunResult {
