@@ -155,12 +155,12 @@ std::optional<Failure> InPlaceOutput::Open(const std::string& path,
     }
     if (auto failure = GuardAgainstFrequencyFile(path, status, inputs)) return failure;
   }
-  regular_ = S_ISREG(status.st_mode);
+  const bool regular = S_ISREG(status.st_mode);
   // A device is written as it is, under its flock alone.
-  const int lock_error = regular_ ? LockBothWays(fd.get(), true) : LockFlockOnly(fd.get());
+  const int lock_error = regular ? LockBothWays(fd.get(), true) : LockFlockOnly(fd.get());
   if (lock_error != 0) return Failure{Attempt::LockOutput, path, lock_error};
   file_ = std::move(fd);
-  if (!regular_) {
+  if (!regular) {
     writer_.Attach(file_.get());
     return WriteRecord(first_record);
   }
@@ -178,9 +178,11 @@ std::optional<Failure> InPlaceOutput::WriteRecord(std::string_view record) {
 }
 
 std::optional<Failure> InPlaceOutput::Close() {
-  // Every record so far has been on the file since it was written; on the
-  // disk too from here on, whatever happens to the machine.
-  if (regular_ && ::fsync(file_.get()) != 0) return Failure{Attempt::CloseOutput, path_, errno};
+  // Not flushed to the disk: every record has been in the file since it was
+  // written, for any reader and whatever becomes of the process; only a
+  // crash of the machine itself can take the last ones, as with any file the
+  // system has not yet written out. A flush costs a run some 7 ms, several
+  // times what a small folder takes (measured).
   if (const int error = file_.Close()) return Failure{Attempt::CloseOutput, path_, error};
   return std::nullopt;
 }

@@ -56,8 +56,7 @@ class InputFiles {
                                                                const struct stat& status,
                                                                const InputFiles& inputs);
 
-// A file written in place record by record (RecordWriter), flushed to the
-// disk when it is closed.
+// A file written in place record by record (RecordWriter).
 class InPlaceOutput {
  public:
   // Opens `path` for writing and holds it under the two kinds of exclusive
@@ -77,7 +76,6 @@ class InPlaceOutput {
   std::string path_;
   FileDescriptor file_;
   RecordWriter writer_;
-  bool regular_ = false;
 };
 
 // An output that appears whole at Commit or not at all. Its symbolic links
