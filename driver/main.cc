@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/batch_run.h"
+#include "driver/command_line.h"
 #include "driver/console.h"
 #include "system/descriptors.h"
 
@@ -20,5 +21,13 @@ int main(int argc, char** argv) {
   }
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   frq::Console console;
+  switch (frq::ReadRequest(arguments)) {
+    case frq::EstimateRequest::Help:
+      return frq::Answer(frq::HelpText(), console);
+    case frq::EstimateRequest::Version:
+      return frq::Answer(frq::VersionLine(FRQ_VERSION), console);
+    case frq::EstimateRequest::Run:
+      break;
+  }
   return frq::RunBatch(arguments, console);
 }
