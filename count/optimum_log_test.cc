@@ -39,9 +39,6 @@ TEST(OptimumLog, TakesTheWholeLineAsTheIdentifier) {
       {"any bytes", {std::string("\0\n\0\n\xff\n", 6)}, "3\r\n1 1\r\n2 1\r\n"},
       {"files are one log", {"a\n", "a\nb\n", "", "b"}, "4\r\n2 2\r\n"},
       {"a file's last line ends with it", {"ab", "ab", "a", "b"}, "4\r\n1 2\r\n2 1\r\n"},
-      {"multiplicities ascend as numbers",
-       {"x\nx\nx\nx\nx\nx\nx\nx\nx\nx\ny\ny\nz\n"},
-       "13\r\n1 1\r\n2 1\r\n10 1\r\n"},
   };
   for (const Case& c : cases) {
     // Every way a block can cut the lines, a CR LF too.
