@@ -135,6 +135,42 @@ struct TransparentHash {
   size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
 };
 
+// The log split and counted as frq-count does it, in blocks of 1 MiB.
+void CountThroughLog(const Log& log) {
+  OptimumLog counted;
+  constexpr size_t Block = size_t{1} << 20;
+  for (size_t start = 0; start < log.bytes.size(); start += Block) {
+    counted.Feed(std::string_view(log.bytes).substr(start, Block));
+  }
+  counted.EndOfFile();
+  Check(FrequencyFileText(counted.table()) == log.frequencies, "OptimumLog");
+}
+
+void CountInTable(const std::vector<std::string_view>& lines, const Log& log) {
+  IdentifierTable table;
+  for (const std::string_view line : lines) table.Add(line);
+  Check(FrequencyFileText(table) == log.frequencies, "IdentifierTable");
+}
+
+// The same count in the standard library's hash table, which keeps each
+// identifier in a node of its own.
+void CountInUnorderedMap(const std::vector<std::string_view>& lines, const Log& log) {
+  std::unordered_map<std::string, uint64_t, TransparentHash, std::equal_to<>> map;
+  for (const std::string_view line : lines) {
+    const auto found = map.find(line);
+    if (found != map.end()) {
+      ++found->second;
+    } else {
+      map.emplace(std::string(line), 1);
+    }
+  }
+  std::map<uint64_t, uint64_t> classes;
+  for (const auto& [identifier, count] : map) ++classes[count];
+  std::string text = std::to_string(Restarts) + "\r\n";
+  for (const auto& [c, f] : classes) text += std::to_string(c) + " " + std::to_string(f) + "\r\n";
+  Check(text == log.frequencies, "std::unordered_map");
+}
+
 int Main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: count_benchmark PATH-TO-frq-count\n");
@@ -167,15 +203,6 @@ int Main(int argc, char** argv) {
 
   // In this process: the splitting and counting alone, then the table and
   // std::unordered_map on lines already split.
-  const double log_seconds = BestOf(3, [&] {
-    OptimumLog counted;
-    constexpr size_t Block = size_t{1} << 20;
-    for (size_t start = 0; start < log.bytes.size(); start += Block) {
-      counted.Feed(std::string_view(log.bytes).substr(start, Block));
-    }
-    counted.EndOfFile();
-    Check(FrequencyFileText(counted.table()) == log.frequencies, "OptimumLog");
-  });
   std::vector<std::string_view> lines;
   lines.reserve(Restarts);
   for (size_t start = 0; start < log.bytes.size();) {
@@ -183,29 +210,19 @@ int Main(int argc, char** argv) {
     lines.push_back(std::string_view(log.bytes).substr(start, end - start));
     start = end + 1;
   }
-  const double table_seconds = BestOf(3, [&] {
-    IdentifierTable table;
-    for (const std::string_view line : lines) table.Add(line);
-    Check(FrequencyFileText(table) == log.frequencies, "IdentifierTable");
-  });
-  const double map_seconds = BestOf(3, [&] {
-    std::unordered_map<std::string, uint64_t, TransparentHash, std::equal_to<>> map;
-    for (const std::string_view line : lines) {
-      const auto found = map.find(line);
-      if (found != map.end()) {
-        ++found->second;
-      } else {
-        map.emplace(std::string(line), 1);
-      }
-    }
-    Check(map.size() <= Optima, "std::unordered_map");
-  });
+  // Taken in turn, round after round, so that the load of a shared
+  // machine falls on all three alike; the best of each is kept.
+  double log_seconds = 1e300, table_seconds = 1e300, map_seconds = 1e300;
+  for (int round = 0; round < 5; ++round) {
+    log_seconds = std::min(log_seconds, BestOf(1, [&] { CountThroughLog(log); }));
+    table_seconds = std::min(table_seconds, BestOf(1, [&] { CountInTable(lines, log); }));
+    map_seconds = std::min(map_seconds, BestOf(1, [&] { CountInUnorderedMap(lines, log); }));
+  }
   std::printf("\nin this process, %d lines already in memory:\n", Restarts);
   std::printf("%-44s %7.3f s\n", "split and counted (OptimumLog)", log_seconds);
   std::printf("%-44s %7.3f s\n", "counted, split before (IdentifierTable)", table_seconds);
   std::printf("%-44s %7.3f s\n", "counted, split before (std::unordered_map)", map_seconds);
 
-  const std::string hand = dir.Path("hand.txt");
   const auto start = Clock::now();
   const int status =
       std::system(("cd '" + dir.path() +
