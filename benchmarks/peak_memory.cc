@@ -3,7 +3,7 @@
 // pages from before its exec too, so the benchmark, itself large, starts
 // the tool through this small process.
 //
-//   frq_peak_memory DIRECTORY PROGRAM
+//   frq_peak_memory DIRECTORY PROGRAM [ARGUMENT...]
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -12,8 +12,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: frq_peak_memory DIRECTORY PROGRAM\n");
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: frq_peak_memory DIRECTORY PROGRAM [ARGUMENT...]\n");
     return 2;
   }
   const pid_t child = fork();
@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         chdir(argv[1]) != 0) {
       _exit(127);
     }
-    execl(argv[2], argv[2], static_cast<char*>(nullptr));
+    execv(argv[2], argv + 2);
     _exit(127);
   }
   int status = 0;

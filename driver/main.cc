@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "driver/batch_run.h"
+#include "driver/command_line.h"
 #include "driver/console.h"
 #include "system/descriptors.h"
 #include "system/out_of_memory.h"
@@ -22,5 +23,13 @@ int main(int argc, char** argv) {
   frq::EndRunWhenOutOfMemory("Error: cannot go on: out of memory\r\n", 1);
   const std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
   frq::Console console;
+  switch (frq::ReadRequest(arguments)) {
+    case frq::EstimateRequest::Help:
+      return frq::Answer(frq::HelpText(), console);
+    case frq::EstimateRequest::Version:
+      return frq::Answer(frq::VersionLine(FRQ_VERSION), console);
+    case frq::EstimateRequest::Run:
+      break;
+  }
   return frq::RunBatch(arguments, console);
 }

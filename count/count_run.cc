@@ -1,0 +1,176 @@
+#include "count/count_run.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "count/command_line.h"
+#include "count/frequency_text.h"
+#include "count/optimum_log.h"
+#include "input/frequency_table.h"
+#include "system/descriptors.h"
+#include "system/failure.h"
+#include "system/guarded_output.h"
+#include "system/input_file.h"
+#include "system/printable_name.h"
+
+namespace frq {
+
+namespace {
+
+constexpr std::string_view Program = "frq-count";
+
+// Reads go through one buffer this large: few system calls, and lines
+// counted where they lie, without a copy.
+constexpr size_t BlockSize = size_t{1} << 20;
+
+// One line on standard error. Nothing is left to report a failed write of
+// it, so the run goes on as if it had been written.
+void Complain(std::string_view subject, std::string_view reason) {
+  std::string line(Program);
+  line += ": ";
+  line += subject;
+  line += ": ";
+  line += reason;
+  line += '\n';
+  (void)WriteAll(2, line);
+}
+
+// "frq-count: NAME: reason"; a lock that another program holds says so.
+void Complain(const Failure& failure) {
+  if (failure.attempt == Attempt::WriteStandardOutput) {
+    Complain("standard output", ReasonText(failure));
+  } else if (failure.attempt == Attempt::ReadStandardInput) {
+    Complain("standard input", ReasonText(failure));
+  } else if (failure.attempt == Attempt::LockInput) {
+    Complain(PrintableName(failure.path), "cannot lock: " + ReasonText(failure));
+  } else {
+    Complain(PrintableName(failure.path), ReasonText(failure));
+  }
+}
+
+// The frequency file's way out: the -o file when there is one, else
+// standard output.
+class Destination {
+ public:
+  explicit Destination(ReplacingOutput* file) : file_(file) {}
+  [[nodiscard]] std::optional<Failure> Write(std::string_view bytes) {
+    if (file_ != nullptr) return file_->Write(bytes);
+    if (const int error = WriteAll(1, bytes)) {
+      return Failure{Attempt::WriteStandardOutput, {}, error};
+    }
+    return std::nullopt;
+  }
+
+ private:
+  ReplacingOutput* file_;
+};
+
+// Feeds everything `fd` holds to `log`; returns 0, or the errno of a
+// failed read.
+[[nodiscard]] int ReadAll(int fd, char* buffer, OptimumLog& log) {
+  for (;;) {
+    const long count = ReadSome(fd, buffer, BlockSize);
+    if (count < 0) return errno;
+    if (count == 0) break;
+    log.Feed(std::string_view(buffer, static_cast<size_t>(count)));
+  }
+  log.EndOfFile();
+  return 0;
+}
+
+// Counts the log `input` ("-": standard input) into `log`. A named log is
+// opened as the programs open frequency files: regular files only, under
+// shared locks, so that one another program is still writing is refused.
+[[nodiscard]] std::optional<Failure> CountLog(const std::string& input, char* buffer,
+                                              OptimumLog& log) {
+  if (input == "-") {
+    if (const int error = ReadAll(0, buffer, log)) {
+      return Failure{Attempt::ReadStandardInput, {}, error};
+    }
+    return std::nullopt;
+  }
+  FileDescriptor file;
+  if (auto failure = OpenFrequencyFile(input, file)) return failure;
+  if (const int error = ReadAll(file.get(), buffer, log)) {
+    // The failures name no attempt for a read after the open; frq-count
+    // words both alike, "NAME: reason".
+    return Failure{Attempt::OpenInput, input, error};
+  }
+  return std::nullopt;
+}
+
+// The warnings of a count that frq-estimate and frq-compare will not read.
+void WarnAboutRestarts(uint64_t restarts) {
+  if (restarts == 0) {
+    Complain("warning",
+             "no line named an optimum: 0 restarts, and frq-estimate and "
+             "frq-compare need at least 1");
+  } else if (restarts > static_cast<uint64_t>(MaxRestarts)) {
+    Complain("warning", std::to_string(restarts) + " restarts, more than the " +
+                            std::to_string(MaxRestarts) +
+                            " that frq-estimate and frq-compare read");
+  }
+}
+
+// Writes `text` to standard output for --help and --version.
+int Print(std::string_view text) {
+  if (const int error = WriteAll(1, text)) {
+    Complain("standard output", ErrorText(error));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int RunCount(const std::vector<std::string>& arguments, std::string_view version) {
+  const CountCommandLine line = ParseCountCommandLine(arguments);
+  switch (line.action) {
+    case CountAction::Help:
+      return Print(CountHelpText());
+    case CountAction::Version:
+      return Print(std::string(Program) + " " + std::string(version) + "\n");
+    case CountAction::UsageError:
+      (void)WriteAll(2, std::string(Program) + ": " + PrintableName(line.error) + "\n" +
+                            std::string(CountUsageText()) + "Try '" + std::string(Program) +
+                            " --help' for more information.\n");
+      return 2;
+    case CountAction::Run:
+      break;
+  }
+
+  // Created first, so that an output that cannot be made fails before a
+  // long count.
+  ReplacingOutput output;
+  if (line.output) {
+    if (const std::optional<Failure> failure = output.Create(*line.output)) {
+      Complain(*failure);
+      return 1;
+    }
+  }
+  const auto buffer = std::make_unique<char[]>(BlockSize);
+  const auto log = std::make_unique<OptimumLog>();
+  const std::vector<std::string> inputs =
+      line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
+  for (const std::string& input : inputs) {
+    if (const std::optional<Failure> failure = CountLog(input, buffer.get(), *log)) {
+      Complain(*failure);
+      return 1;  // a count without the whole log is no result; the
+                 // temporary file goes with `output`
+    }
+  }
+  WarnAboutRestarts(log->table().restarts());
+
+  Destination destination(line.output ? &output : nullptr);
+  std::optional<Failure> failure = destination.Write(FrequencyFileText(log->table()));
+  if (!failure && line.output) failure = output.Commit();
+  if (failure) {
+    Complain(*failure);
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace frq

@@ -1,0 +1,82 @@
+#include "count/identifier_table.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace frq {
+namespace {
+
+using Classes = std::vector<std::pair<uint64_t, uint64_t>>;
+
+// The multiplicities of `identifiers`, counted with std::map: the plain
+// way the table must agree with.
+Classes MapCount(const std::vector<std::string>& identifiers) {
+  std::map<std::string, uint64_t> counts;
+  for (const std::string& identifier : identifiers) ++counts[identifier];
+  std::map<uint64_t, uint64_t> classes;
+  for (const auto& [identifier, count] : counts) ++classes[count];
+  return {classes.begin(), classes.end()};
+}
+
+TEST(IdentifierTable, CountsEachIdentifierByItsBytes) {
+  IdentifierTable table;
+  EXPECT_EQ(table.Multiplicities(), Classes{});
+  // Identifiers alike but for their length, a byte past the first word,
+  // a zero byte or a high byte are all different optima.
+  const std::vector<std::string> once = {
+      "",
+      std::string(1, '\0'),
+      std::string(2, '\0'),
+      "a",
+      "a ",
+      "1234567",
+      "12345678",
+      "123456789",
+      "12345679",
+      "1234567812345678",
+      "12345678123456789",
+      std::string("a\0b", 3),
+      std::string("a\0c", 3),
+      "\xff",
+      "\xff\xfe",
+      std::string(1000, 'x'),
+      std::string(999, 'x') + "y",
+  };
+  for (const std::string& identifier : once) table.Add(identifier);
+  for (int i = 0; i < 3; ++i) table.Add("thrice");
+  table.Add("twice");
+  table.Add("twice");
+  EXPECT_EQ(table.restarts(), once.size() + 5);
+  EXPECT_EQ(table.distinct(), once.size() + 2);
+  EXPECT_EQ(table.Multiplicities(), (Classes{{1, once.size()}, {2, 1}, {3, 1}}));
+}
+
+// Past many doublings, from a buffer that is overwritten between the
+// additions (the table keeps its own copies), with identifiers longer
+// than its blocks among them.
+TEST(IdentifierTable, AgreesWithAMapThroughItsGrowth) {
+  std::vector<std::string> identifiers;
+  for (int i = 0; i < 300000; ++i) {
+    const int64_t optimum = int64_t{i} * 7919 % 100003 % 60000;  // uneven multiplicities
+    identifiers.push_back("optimum " + std::to_string(optimum));
+  }
+  for (int i = 0; i < 5; ++i) {
+    identifiers.push_back(std::string(300000, 'a') + std::to_string(i % 3));
+  }
+  IdentifierTable table;
+  std::string buffer;
+  for (const std::string& identifier : identifiers) {
+    buffer = identifier;
+    table.Add(buffer);
+    buffer.assign(buffer.size(), '?');
+  }
+  EXPECT_EQ(table.restarts(), identifiers.size());
+  EXPECT_EQ(table.Multiplicities(), MapCount(identifiers));
+}
+
+}  // namespace
+}  // namespace frq
