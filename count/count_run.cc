@@ -37,14 +37,21 @@ void Complain(std::string_view subject, std::string_view reason) {
   (void)WriteAll(2, line);
 }
 
-// "frq-count: NAME: reason"; a lock that another program holds says so.
+// "frq-count: NAME: reason"; a lock that another program holds says so,
+// and an output left as it was says why.
 void Complain(const Failure& failure) {
   if (failure.attempt == Attempt::WriteStandardOutput) {
     Complain("standard output", ReasonText(failure));
   } else if (failure.attempt == Attempt::ReadStandardInput) {
     Complain("standard input", ReasonText(failure));
-  } else if (failure.attempt == Attempt::LockInput) {
+  } else if (failure.attempt == Attempt::LockInput || failure.attempt == Attempt::LockOutput) {
     Complain(PrintableName(failure.path), "cannot lock: " + ReasonText(failure));
+  } else if (failure.refusal == Refusal::FrequencyFile) {
+    Complain(PrintableName(failure.path),
+             "not replaced: it is the log " +
+                 PrintableName(failure.other.empty() ? failure.path : failure.other));
+  } else if (failure.attempt == Attempt::GuardOutput || failure.refusal == Refusal::OwnerNotKept) {
+    Complain(PrintableName(failure.path), "not replaced: " + ReasonText(failure));
   } else {
     Complain(PrintableName(failure.path), ReasonText(failure));
   }
@@ -94,9 +101,7 @@ class Destination {
   FileDescriptor file;
   if (auto failure = OpenFrequencyFile(input, file)) return failure;
   if (const int error = ReadAll(file.get(), buffer, log)) {
-    // The failures name no attempt for a read after the open; frq-count
-    // words both alike, "NAME: reason".
-    return Failure{Attempt::OpenInput, input, error};
+    return Failure{Attempt::ReadInput, input, error};
   }
   return std::nullopt;
 }
@@ -141,19 +146,29 @@ int RunCount(const std::vector<std::string>& arguments, std::string_view version
       break;
   }
 
+  const std::vector<std::string> inputs =
+      line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
   // Created first, so that an output that cannot be made fails before a
-  // long count.
+  // long count. It may replace a frequency file (it writes one), never a
+  // log it reads.
   ReplacingOutput output;
   if (line.output) {
-    if (const std::optional<Failure> failure = output.Create(*line.output)) {
+    InputFiles logs;
+    for (const std::string& input : inputs) {
+      if (input == "-") continue;
+      if (const std::optional<Failure> failure = AddInputFile(input, logs)) {
+        Complain(*failure);
+        return 1;
+      }
+    }
+    if (const std::optional<Failure> failure =
+            output.Create(*line.output, logs, FrequencyFiles::Replaced)) {
       Complain(*failure);
       return 1;
     }
   }
   const auto buffer = std::make_unique<char[]>(BlockSize);
   const auto log = std::make_unique<OptimumLog>();
-  const std::vector<std::string> inputs =
-      line.inputs.empty() ? std::vector<std::string>{"-"} : line.inputs;
   for (const std::string& input : inputs) {
     if (const std::optional<Failure> failure = CountLog(input, buffer.get(), *log)) {
       Complain(*failure);

@@ -15,6 +15,8 @@ std::string What(const Failure& failure) {
       return "cannot open " + name;
     case Attempt::LockInput:
       return "cannot lock " + name;
+    case Attempt::ReadInput:
+      return "cannot read " + name;
     case Attempt::CreateOutput:
       return "cannot create table " + name;
     case Attempt::GuardOutput:

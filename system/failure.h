@@ -13,6 +13,7 @@ enum class Attempt {
   ListDirectory,        // listing the ".frq" entries of a directory
   OpenInput,            // opening a frequency file for reading
   LockInput,            // taking a frequency file's shared locks
+  ReadInput,            // reading an input file once open
   CreateOutput,         // opening or creating an output file (a table, -o FILE)
   GuardOutput,          // making sure the output is no frequency file
   LockOutput,           // taking an output's exclusive locks

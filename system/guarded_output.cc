@@ -111,14 +111,17 @@ std::optional<Failure> AddFrqEntries(const std::string& directory, InputFiles& i
 }
 
 std::optional<Failure> GuardAgainstFrequencyFile(const std::string& path, const struct stat& status,
-                                                 const InputFiles& inputs) {
+                                                 const InputFiles& inputs,
+                                                 FrequencyFiles frequency_files) {
   Failure refused{Attempt::GuardOutput, path, 0, Refusal::FrequencyFile};
-  if (HasFrqSuffix(path)) return refused;
-  std::string resolved;
-  if (const int error = ResolveLinks(path, resolved)) {
-    return Failure{Attempt::GuardOutput, path, error, Refusal::Undecided};
+  if (frequency_files == FrequencyFiles::Refused) {
+    if (HasFrqSuffix(path)) return refused;
+    std::string resolved;
+    if (const int error = ResolveLinks(path, resolved)) {
+      return Failure{Attempt::GuardOutput, path, error, Refusal::Undecided};
+    }
+    if (HasFrqSuffix(resolved)) return refused;
   }
-  if (HasFrqSuffix(resolved)) return refused;
   if (const std::string* input = inputs.Find(status)) {
     if (*input != path) refused.other = *input;
     return refused;
@@ -189,7 +192,8 @@ std::optional<Failure> InPlaceOutput::Close() {
 
 ReplacingOutput::~ReplacingOutput() { Abandon(); }
 
-std::optional<Failure> ReplacingOutput::Create(const std::string& path, const InputFiles& inputs) {
+std::optional<Failure> ReplacingOutput::Create(const std::string& path, const InputFiles& inputs,
+                                               FrequencyFiles frequency_files) {
   Abandon();
   path_ = path;
   if (const int error = ResolveLinks(path, target_)) {
@@ -198,7 +202,9 @@ std::optional<Failure> ReplacingOutput::Create(const std::string& path, const In
   struct stat status;
   if (::stat(target_.c_str(), &status) == 0) {
     if (S_ISDIR(status.st_mode)) return Failure{Attempt::CreateOutput, path, EISDIR};
-    if (auto failure = GuardAgainstFrequencyFile(path, status, inputs)) return failure;
+    if (auto failure = GuardAgainstFrequencyFile(path, status, inputs, frequency_files)) {
+      return failure;
+    }
     if (!S_ISREG(status.st_mode)) {
       // A device or FIFO: written into, not replaced. O_NONBLOCK keeps a
       // FIFO without a reader from blocking the run.

@@ -46,15 +46,21 @@ class InputFiles {
 [[nodiscard]] std::optional<Failure> AddFrqEntries(const std::string& directory,
                                                    InputFiles& inputs);
 
-// Refuses the existing output `path` (open as `status`) when it is a
-// frequency file: its name ends in ".frq" in any letter case, or the name
-// its symbolic links finally lead to does, or it is one of `inputs`
-// (Attempt::GuardOutput, Refusal::FrequencyFile, `other` naming the input
-// when it has another name). When that cannot be told (a link that cannot
-// be read), it refuses all the same (Refusal::Undecided).
-[[nodiscard]] std::optional<Failure> GuardAgainstFrequencyFile(const std::string& path,
-                                                               const struct stat& status,
-                                                               const InputFiles& inputs);
+// What an output may replace besides the run's inputs: never a frequency
+// file (what frq-estimate and frq-compare write is none), or any file but
+// the inputs (frq-count writes frequency files).
+enum class FrequencyFiles { Refused, Replaced };
+
+// Refuses the existing output `path` (open as `status`) when it is one of
+// `inputs` or, unless `frequency_files` allows it, a frequency file: its
+// name ends in ".frq" in any letter case, or the name its symbolic links
+// finally lead to does (Attempt::GuardOutput, Refusal::FrequencyFile,
+// `other` naming the input when it has another name). When that cannot be
+// told (a link that cannot be read), it refuses all the same
+// (Refusal::Undecided).
+[[nodiscard]] std::optional<Failure> GuardAgainstFrequencyFile(
+    const std::string& path, const struct stat& status, const InputFiles& inputs,
+    FrequencyFiles frequency_files = FrequencyFiles::Refused);
 
 // A file written in place record by record (RecordWriter).
 class InPlaceOutput {
@@ -94,11 +100,13 @@ class ReplacingOutput {
   ReplacingOutput(const ReplacingOutput&) = delete;
   ReplacingOutput& operator=(const ReplacingOutput&) = delete;
 
-  // Refuses a directory, a frequency file (GuardAgainstFrequencyFile with
-  // `inputs`), a file locked by another program, and a file whose owner or
-  // group could not be kept, before anything is written.
-  [[nodiscard]] std::optional<Failure> Create(const std::string& path,
-                                              const InputFiles& inputs = {});
+  // Refuses a directory, one of `inputs` and a frequency file as
+  // GuardAgainstFrequencyFile does, a file locked by another program, and a
+  // file whose owner or group could not be kept, before anything is
+  // written.
+  [[nodiscard]] std::optional<Failure> Create(
+      const std::string& path, const InputFiles& inputs = {},
+      FrequencyFiles frequency_files = FrequencyFiles::Refused);
   [[nodiscard]] std::optional<Failure> Write(std::string_view bytes);
   [[nodiscard]] std::optional<Failure> Commit();
   // Drops what was written; the output stays as it was.

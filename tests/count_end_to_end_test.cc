@@ -4,6 +4,7 @@
 // byte; the main case reads the result back with the built frq-compare.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -113,6 +114,13 @@ TEST(EndToEndCount, OutputFileReplacesTheOldOneWhole) {
   ExpectRun(RunBinary(Count, dir.path(), {"-oout.frq"}, "a\na\n"), 0, "", "");
   EXPECT_EQ(dir.Read("out.frq"), "2\r\n2 1\r\n");
   EXPECT_EQ(SortedNames(dir.path()), std::vector<std::string>{"out.frq"});
+
+  // Never the log it reads, under any of its names.
+  dir.Write("search.log", "a\na\n");
+  ASSERT_EQ(::link(dir.Path("search.log").c_str(), dir.Path("other.log").c_str()), 0);
+  ExpectRun(RunBinary(Count, dir.path(), {"-o", "other.log", "search.log"}), 1, "",
+            "frq-count: other.log: not replaced: it is the log search.log\n");
+  EXPECT_EQ(dir.Read("search.log"), "a\na\n");
 }
 
 // Distinct lines "1" to "`lines`".
