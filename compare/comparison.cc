@@ -18,6 +18,7 @@ ComparisonRow CompareEstimates(const FrequencyTable& table) {
   const Estimate census = SchnabelEstimate(table.k, table.n, census_flags);
   if (!census_flags.overflow) row.schnabel = census;
   row.census_interval = CensusLikelihoodInterval(table.k, table.n);
+  if (row.census_interval && row.census_interval->unbounded) row.census_interval.reset();
 
   EstimateFlags plugin_flags;
   const Estimate plugin = PluginEstimate(table, plugin_flags);
