@@ -103,8 +103,8 @@ int Main(int argc, char** argv) {
   const double extras = BestOf(3, [&] {
     for (const auto& table : tables) {
       const std::optional<CensusInterval> interval = CensusLikelihoodInterval(table->k, table->n);
-      sink =
-          (interval ? interval->high : 0) + static_cast<int64_t>(*EstimateRichness(*table).jack2);
+      sink = (interval ? interval->high : 0) +
+             static_cast<int64_t>(*EstimateRichness(ClassesOfTable(*table)).jack2);
     }
   });
   const double rows = BestOf(3, [&] {

@@ -24,7 +24,14 @@ ComparisonRow CompareEstimates(const FrequencyTable& table) {
   const Estimate plugin = PluginEstimate(table, plugin_flags);
   if (!plugin_flags.overflow) row.plugin = plugin;
 
-  row.richness = EstimateRichness(table);
+  FrequencyClasses record;
+  record.n = table.n;
+  record.k = table.k;
+  for (int32_t c = 1; c <= table.n; ++c) {
+    if (table.f[static_cast<size_t>(c)] > 0)
+      record.classes.push_back({c, table.f[static_cast<size_t>(c)]});
+  }
+  row.richness = EstimateRichness(record);
   return row;
 }
 
