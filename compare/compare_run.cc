@@ -64,20 +64,22 @@ class Destination {
   ReplacingOutput* file_;
 };
 
-// Reads `name` into `table` with the locks and rules of frq-estimate; a
-// file that cannot be opened or is refused gets its line on standard error.
-bool ReadTable(const std::string& name, FrequencyTable& table) {
+// Reads `name` into `record` with the locks and rules of frq-estimate,
+// under the reader's wide limit; a file that cannot be opened or is refused
+// gets its line on standard error.
+bool ReadRecord(const std::string& name, FrequencyClasses& record, ReadFlags& flags) {
   FileDescriptor file;
   if (const std::optional<Failure> failure = OpenFrequencyFile(name, file)) {
     Complain(*failure);
     return false;
   }
   FileSource source(file.get());
-  const ReadOutcome outcome = ReadFrequencyFile(source, table);
+  const ReadOutcome outcome = ReadFrequencyClasses(source, WideReadLimit, record);
   if (!outcome.valid) {
     Complain(PrintableName(name), outcome.message.empty() ? FormatMessage : outcome.message);
     return false;
   }
+  flags = outcome.flags;
   return true;
 }
 
@@ -98,27 +100,35 @@ bool ReadTable(const std::string& name, FrequencyTable& table) {
   return std::nullopt;
 }
 
+// What every row reuses: the record, and the table the plug-in is computed on.
+struct Workspace {
+  FrequencyClasses record;
+  std::unique_ptr<FrequencyTable> table = std::make_unique<FrequencyTable>();
+};
+
 // The row of the file `name`, when the reader accepts it; `refused` is set
 // when it gives none. A failure of the output is returned.
-[[nodiscard]] std::optional<Failure> WriteRow(const std::string& name, FrequencyTable& table,
+[[nodiscard]] std::optional<Failure> WriteRow(const std::string& name, Workspace& workspace,
                                               Destination& destination, bool& refused) {
-  if (!ReadTable(name, table)) {
+  ReadFlags flags;
+  if (!ReadRecord(name, workspace.record, flags)) {
     refused = true;
     return std::nullopt;
   }
-  return destination.Write(CsvRow(name, CompareEstimates(table)));
+  return destination.Write(
+      CsvRow(name, CompareEstimates(workspace.record, flags, *workspace.table)));
 }
 
 // The rows of every file the paths name. `refused` is set when a file gave
 // no row; a failure of the output ends the walk and is returned.
 [[nodiscard]] std::optional<Failure> WriteRows(const std::vector<std::string>& paths,
                                                Destination& destination, bool& refused) {
-  const auto table = std::make_unique<FrequencyTable>();
+  Workspace workspace;
   // No path: the working directory, its entries named bare.
   const bool working_directory = paths.empty();
   for (const std::string& path : working_directory ? std::vector<std::string>{"."} : paths) {
     if (!working_directory && !IsDirectory(path)) {
-      if (auto failure = WriteRow(path, *table, destination, refused)) return failure;
+      if (auto failure = WriteRow(path, workspace, destination, refused)) return failure;
       continue;
     }
     std::vector<std::string> names;
@@ -129,7 +139,7 @@ bool ReadTable(const std::string& name, FrequencyTable& table) {
     }
     for (const std::string& name : names) {
       const std::string shown = working_directory ? name : JoinPath(path, name);
-      if (auto failure = WriteRow(shown, *table, destination, refused)) return failure;
+      if (auto failure = WriteRow(shown, workspace, destination, refused)) return failure;
     }
   }
   return std::nullopt;

@@ -253,6 +253,27 @@ class ExactTail {
   long double tail_ = 0;
 };
 
+// k = 2, where T takes few values and the approximation misses by up to a
+// factor 2: T rises with the gap d between the two blocks, and the first
+// block holds X restarts, X binomial(n, 1/2) conditioned on 0 < X < n. So
+//   P(T >= t) = (2 P(X <= (n - d) / 2) - 2^(1-n)) / (1 - 2^(1-n)),
+// the binomial sum taken term by term down from (n - d) / 2 until the terms
+// no longer count (some 6 sqrt(n) of them), its first term from ln Gamma.
+long double TwoOptimaTail(int32_t n, int64_t gap) {
+  if (gap == 0) return 1;
+  const long double restarts = n;
+  const int64_t top = (n - gap) / 2;
+  long double term = Exp(std::lgamma(restarts + 1) - std::lgamma(top + 1.0L) -
+                         std::lgamma(restarts - top + 1) - restarts * Ln(2));
+  long double sum = 0;
+  for (int64_t j = top; j >= 0 && term > sum * 0x1p-70L; --j) {
+    sum += term;
+    term *= j / (restarts - j + 1);
+  }
+  const long double ends = 2 * Exp(-restarts * Ln(2));  // X = 0 and X = n
+  return std::clamp((2 * sum - ends) / (1 - ends), 0.0L, 1.0L);
+}
+
 }  // namespace
 
 DispersionCumulants ConditionalDispersionCumulants(int32_t n, int32_t k) {
@@ -323,6 +344,12 @@ std::optional<double> EqualBasinsPValue(const FrequencyClasses& record) {
   if (k == 1 || k == n) return 1;
   if (n - k <= EqualBasinsExactExcess) {
     return static_cast<double>(ExactDispersionTail(record.n, record.k, pairs));
+  }
+  if (k == 2) {
+    // Two classes (c, n - c), or one of two optima found n / 2 times each.
+    const FrequencyClass& first = record.classes.front();
+    const int64_t gap = record.classes.size() == 1 ? 0 : n - 2 * int64_t{first.visits};
+    return static_cast<double>(TwoOptimaTail(record.n, gap));
   }
   // T takes even values only: the tail from halfway to the next one down.
   const long double p = PearsonThreeUpperTail(ConditionalDispersionCumulants(record.n, record.k),

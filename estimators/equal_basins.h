@@ -11,7 +11,7 @@
 // (the number of ordered pairs of restarts that reached the same optimum),
 // and the p-value is P(T >= T observed | n, k), one-sided:
 //  - exact, summing over every block-size pattern, where n - k <= 30
-//    (at most 5604 patterns);
+//    (at most 5604 patterns), and for k = 2 (a binomial tail);
 //  - otherwise from the conditional mean, variance and third cumulant of T
 //    to within O(1/k) of the exact ones, read off the double saddlepoint
 //    approximation of the conditional moment generating function

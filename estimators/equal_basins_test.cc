@@ -141,6 +141,30 @@ TEST(EqualBasinsPValue, EdgesAndInconsistentCounts) {
   }
 }
 
+TEST(EqualBasinsPValue, TwoOptimaGiveABinomialTail) {
+  // k = 2: the first block holds X restarts, X binomial(n, 1/2) given
+  // 0 < X < n, and T grows with |2X - n|. n = 50 in exact rationals (Python
+  // fractions); the larger ones summed term by term from ln Gamma by mpmath
+  // at 40 digits.
+  struct Case {
+    int32_t n;
+    std::initializer_list<std::pair<int32_t, int32_t>> counts;
+    double p, tolerance;
+  };
+  const Case cases[] = {
+      {50, {{20, 1}, {30, 1}}, 0.2026387510645392400, 1e-15},
+      {50, {{25, 2}}, 1, 1e-15},
+      {1000000, {{499000, 1}, {501000, 1}}, 0.04560829986538208642, 1e-12},
+      {2147483647, {{1073691823, 1}, {1073791824, 1}}, 0.03093415763330017996, 1e-9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "n = " << c.n);
+    const std::optional<double> p = EqualBasinsPValue(ClassesOf(c.n, c.counts));
+    ASSERT_TRUE(p);
+    EXPECT_NEAR(*p, c.p, c.tolerance);
+  }
+}
+
 TEST(EqualBasinsPValue, LargeRecords) {
   // 10^9 restarts on 10^9 equal basins: f[c] = round(M e^-1 / c!), f[1]
   // adjusted so that the restarts add up to n. Expected values from the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <vector>
 
 #include "input/wrapping.h"
 
@@ -201,10 +202,24 @@ class RecordSink {
     record_.n = n;
     record_.classes.clear();
     kept_.clear();
+    in_order_ = true;
   }
   bool Keep(int32_t c, int32_t count) {
-    // Files list their classes mostly in ascending order: the hint makes
-    // each such insertion constant time.
+    std::vector<FrequencyClass>& classes = record_.classes;
+    // Files list their classes mostly in ascending order: while they do,
+    // the record's own vector holds them (a count of 0 there keeps
+    // nothing); the first line out of order moves them to the map.
+    if (in_order_) {
+      if (classes.empty() || c > classes.back().visits) {
+        if (count != 0) classes.push_back({c, count});
+        return false;
+      }
+      for (const FrequencyClass& entry : classes) {
+        kept_.emplace_hint(kept_.end(), entry.visits, entry.optima);
+      }
+      classes.clear();
+      in_order_ = false;
+    }
     const auto at = kept_.lower_bound(c);
     const bool repeated = at != kept_.end() && at->first == c;
     if (count == 0) {
@@ -219,23 +234,35 @@ class RecordSink {
   void KeepZero(int32_t) {}
   void Finish(int32_t k) {
     record_.k = k;
+    std::vector<FrequencyClass>& classes = record_.classes;
+    if (in_order_) {
+      for (const FrequencyClass& entry : classes) {
+        kept_restarts_ = AddRestarts(kept_restarts_, entry.visits, entry.optima);
+      }
+      // Above n no estimate looks: as in the table, they are not the file's classes.
+      classes.erase(std::find_if(classes.begin(), classes.end(),
+                                 [&](const FrequencyClass& e) { return e.visits > record_.n; }),
+                    classes.end());
+      return;
+    }
     for (const auto& [c, count] : kept_) {
-      if (c > record_.n) break;
-      record_.classes.push_back({c, count});
+      kept_restarts_ = AddRestarts(kept_restarts_, c, count);
+      if (c <= record_.n) classes.push_back({c, count});
     }
   }
-  int64_t KeptRestarts() const {
-    int64_t restarts = 0;
-    for (const auto& [c, count] : kept_) {
-      const int64_t product = static_cast<int64_t>(c) * count;  // below 2^62
-      restarts = product > INT64_MAX - restarts ? INT64_MAX : restarts + product;
-    }
-    return restarts;
-  }
+  int64_t KeptRestarts() const { return kept_restarts_; }
 
  private:
+  // sum + c x count (below 2^62), saturated at INT64_MAX.
+  static int64_t AddRestarts(int64_t sum, int32_t c, int32_t count) {
+    const int64_t product = static_cast<int64_t>(c) * count;
+    return product > INT64_MAX - sum ? INT64_MAX : sum + product;
+  }
+
   FrequencyClasses& record_;
-  std::map<int32_t, int32_t> kept_;  // c >= 1 with a count other than 0
+  bool in_order_ = true;
+  std::map<int32_t, int32_t> kept_;  // c >= 1 with a count other than 0, once out of order
+  int64_t kept_restarts_ = 0;
 };
 
 template <typename Sink>
