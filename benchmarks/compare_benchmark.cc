@@ -1,6 +1,7 @@
 // Times frq-compare over a directory of 1000 simulated files of 30000
-// restarts, and, in this process, what a row costs beyond the census and
-// plug-in estimates it shares with frq-estimate.
+// restarts and over single files of 10^9 restarts, and, in this process,
+// what a row costs beyond the census and plug-in estimates it shares with
+// frq-estimate, for those files and for the large ones.
 //
 //   compare_benchmark PATH-TO-frq-compare
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@
 
 #include "compare/comparison.h"
 #include "estimators/census_interval.h"
+#include "estimators/equal_basins.h"
 #include "estimators/plugin.h"
 #include "estimators/richness.h"
 #include "estimators/schnabel.h"
@@ -67,11 +70,78 @@ std::vector<std::unique_ptr<FrequencyTable>> Landscapes() {
   return tables;
 }
 
-double RunCompare(const std::string& binary, const std::string& directory) {
+// A record of 10^9 restarts on `optima` optima of weight 1 / (i + 1)^skew:
+// each optimum's visits drawn from the normal approximation of its
+// binomial (Box-Muller), then moved one by one until they add up to
+// exactly 10^9.
+FrequencyClasses LargeRecord(int32_t optima, double skew, uint64_t seed) {
+  constexpr int64_t Large = 1000000000;
+  std::vector<double> weights(static_cast<size_t>(optima));
+  double total = 0;
+  for (int32_t i = 0; i < optima; ++i)
+    total += weights[static_cast<size_t>(i)] = std::pow(i + 1.0, -skew);
+  TestRandom random(seed);
+  std::vector<int64_t> visits(static_cast<size_t>(optima));
+  int64_t sum = 0;
+  for (int32_t i = 0; i < optima; ++i) {
+    const double mean = Large * weights[static_cast<size_t>(i)] / total;
+    const double z =
+        std::sqrt(-2 * std::log(1 - random.Unit())) * std::cos(6.283185307179586 * random.Unit());
+    const auto v = std::max<int64_t>(0, std::llround(mean + std::sqrt(mean) * z));
+    visits[static_cast<size_t>(i)] = v;
+    sum += v;
+  }
+  // The few thousand restarts the rounding left over or took too many, one
+  // at a time on random optima.
+  for (int64_t left = Large - sum; left != 0;) {
+    int64_t& v = visits[static_cast<size_t>(random.Between(0, optima - 1))];
+    if (left > 0) {
+      ++v;
+      --left;
+    } else if (v > 0) {
+      --v;
+      ++left;
+    }
+  }
+  std::sort(visits.begin(), visits.end());
+  FrequencyClasses record;
+  record.n = static_cast<int32_t>(Large);
+  for (const int64_t v : visits) {
+    if (v == 0) continue;
+    ++record.k;
+    if (!record.classes.empty() && record.classes.back().visits == v) {
+      ++record.classes.back().optima;
+    } else {
+      record.classes.push_back({static_cast<int32_t>(v), 1});
+    }
+  }
+  return record;
+}
+
+// 10^9 restarts on 10^9 equal basins: f[c] near M e^-1 / c!.
+FrequencyClasses ExpectedLargeRecord() {
+  FrequencyClasses record;
+  record.n = 1000000000;
+  record.k = 632120559;
+  record.classes = {{1, 367879441}, {2, 183939721}, {3, 61313240}, {4, 15328310},
+                    {5, 3065662},   {6, 510944},    {7, 72992},    {8, 9124},
+                    {9, 1014},      {10, 101},      {11, 9},       {12, 1}};
+  return record;
+}
+
+std::string RecordText(const FrequencyClasses& record) {
+  std::string text = std::to_string(record.n) + " restarts\r\n";
+  for (const FrequencyClass& entry : record.classes) {
+    text += std::to_string(entry.visits) + " " + std::to_string(entry.optima) + "\r\n";
+  }
+  return text;
+}
+
+double RunCompare(const std::string& binary, const std::string& path) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {binary.c_str(), directory.c_str(), nullptr};
+  const char* argv[] = {binary.c_str(), path.c_str(), nullptr};
   const auto begin = Clock::now();
   pid_t child = 0;
   if (posix_spawn(&child, binary.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) !=
@@ -84,7 +154,7 @@ double RunCompare(const std::string& binary, const std::string& directory) {
   const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
   posix_spawn_file_actions_destroy(&actions);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    std::fprintf(stderr, "frq-compare failed on %s\n", directory.c_str());
+    std::fprintf(stderr, "frq-compare failed on %s\n", path.c_str());
     std::exit(1);
   }
   return seconds;
@@ -92,6 +162,8 @@ double RunCompare(const std::string& binary, const std::string& directory) {
 
 int Main(int argc, char** argv) {
   const std::vector<std::unique_ptr<FrequencyTable>> tables = Landscapes();
+  std::vector<FrequencyClasses> records;
+  for (const auto& table : tables) records.push_back(ClassesOfTable(*table));
 
   const double shared = BestOf(3, [&] {
     for (const auto& table : tables) {
@@ -101,48 +173,85 @@ int Main(int argc, char** argv) {
     }
   });
   const double extras = BestOf(3, [&] {
-    for (const auto& table : tables) {
-      const std::optional<CensusInterval> interval = CensusLikelihoodInterval(table->k, table->n);
-      sink =
-          (interval ? interval->high : 0) + static_cast<int64_t>(*EstimateRichness(*table).jack2);
+    for (const FrequencyClasses& record : records) {
+      const std::optional<CensusInterval> interval = CensusLikelihoodInterval(record.k, record.n);
+      sink = (interval ? interval->high : 0) +
+             static_cast<int64_t>(*EstimateRichness(record).jack2) +
+             static_cast<int64_t>(EqualBasinsPValue(record).value_or(0) * 1000);
     }
   });
+  const auto scratch = std::make_unique<FrequencyTable>();
   const double rows = BestOf(3, [&] {
-    for (const auto& table : tables)
-      sink = static_cast<int64_t>(CsvRow("x", CompareEstimates(*table)).size());
+    for (const FrequencyClasses& record : records) {
+      sink = static_cast<int64_t>(CsvRow("x", CompareEstimates(record, {}, *scratch)).size());
+    }
   });
   std::printf("%d tables of %d restarts, in this process (best of 3):\n", Files, Restarts);
   std::printf("  census + plug-in                 %9.3f ms  (%7.1f us a file)\n", shared * 1e3,
               shared * 1e6 / Files);
-  std::printf("  interval + ecology estimators    %9.3f ms  (%7.2f us a file)\n", extras * 1e3,
+  std::printf("  interval, MLE, test, ecology     %9.3f ms  (%7.2f us a file)\n", extras * 1e3,
               extras * 1e6 / Files);
   std::printf("  whole rows with their CSV text   %9.3f ms  (%7.1f us a file)\n", rows * 1e3,
               rows * 1e6 / Files);
 
   // The widest intervals: k close to n, ends near 8e9; (29991, 29992) is
-  // one of the cases where the sum of k terms decides an end.
-  for (const auto& [k, n] :
-       {std::pair<int32_t, int32_t>{29999, 30000}, {29991, 29992}, {20000, 30000}}) {
+  // one of the cases where quadruple precision decides an end, as
+  // (2147483600, 2147483647) is.
+  for (const auto& [k, n] : {std::pair<int32_t, int32_t>{29999, 30000},
+                             {29991, 29992},
+                             {20000, 30000},
+                             {600000000, 1000000000},
+                             {2147483600, 2147483647}}) {
     const double interval =
         BestOf(5, [k = k, n = n] { sink = CensusLikelihoodInterval(k, n)->high; });
     const std::string label =
         "interval (k = " + std::to_string(k) + ", n = " + std::to_string(n) + ")";
-    std::printf("  %-32s %9.3f us\n", label.c_str(), interval * 1e6);
+    std::printf("  %-44s %9.3f us\n", label.c_str(), interval * 1e6);
+  }
+
+  // Files of 10^9 restarts: a row costs what its classes cost, not n.
+  struct Large {
+    const char* name;
+    FrequencyClasses record;
+  };
+  const Large large[] = {
+      {"10^9 restarts, 10^9 equal basins", ExpectedLargeRecord()},
+      {"10^9 restarts, 10^6 equal basins", LargeRecord(1000000, 0, 31)},
+      {"10^9 restarts, 10^6 Zipf s = 1", LargeRecord(1000000, 1, 32)},
+  };
+  std::printf("Rows of 10^9 restarts, in this process (best of 5):\n");
+  for (const Large& file : large) {
+    const double row = BestOf(5, [&] {
+      sink = static_cast<int64_t>(CsvRow("x", CompareEstimates(file.record, {}, *scratch)).size());
+    });
+    std::printf("  %-34s %6zu classes %9.2f us\n", file.name, file.record.classes.size(),
+                row * 1e6);
   }
 
   if (argc > 1) {
     const std::filesystem::path directory = std::filesystem::temp_directory_path() /
                                             ("frq-compare-benchmark-" + std::to_string(getpid()));
-    std::filesystem::create_directories(directory);
+    std::filesystem::create_directories(directory / "many");
     for (int i = 0; i < Files; ++i) {
       char name[32];
       std::snprintf(name, sizeof name, "landscape-%04d.frq", i);
-      std::ofstream(directory / name, std::ios::binary)
+      std::ofstream(directory / "many" / name, std::ios::binary)
           << FrequencyFileText(*tables[static_cast<size_t>(i)]);
     }
     const std::string binary = std::filesystem::absolute(argv[1]).string();
-    const double wall = BestOf(3, [&] { RunCompare(binary, directory.string()); });
-    std::printf("frq-compare over %d files: %.3f s wall (best of 3)\n", Files, wall);
+    const double wall = BestOf(3, [&] { RunCompare(binary, (directory / "many").string()); });
+    std::printf("frq-compare over %d files of %d restarts: %.3f s wall (best of 3)\n", Files,
+                Restarts, wall);
+    // One file alone: start-up and all.
+    const std::string one = (directory / "many" / "landscape-0002.frq").string();
+    std::printf("frq-compare on one file of %d restarts:      %7.3f ms wall (best of 5)\n",
+                Restarts, BestOf(5, [&] { RunCompare(binary, one); }) * 1e3);
+    for (const Large& file : large) {
+      const std::filesystem::path path = directory / "large.frq";
+      std::ofstream(path, std::ios::binary) << RecordText(file.record);
+      std::printf("frq-compare on %-34s %7.3f ms wall (best of 5)\n", file.name,
+                  BestOf(5, [&] { RunCompare(binary, path.string()); }) * 1e3);
+    }
     std::filesystem::remove_all(directory);
   }
   return 0;

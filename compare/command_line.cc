@@ -49,9 +49,10 @@ std::string_view UsageText() {
 
 std::string_view HelpText() {
   return R"(Usage: frq-compare [-o FILE] [--help] [--version] [PATH...]
-Puts the census and plug-in estimates of frq-estimate beside the species
+Puts the census and plug-in estimates of frq-estimate beside the exact
+census maximum-likelihood estimate, a test of its model and the species
 richness estimators of ecology, with standard errors and 95% intervals, one
-CSV row per frequency file.
+CSV row per frequency file (any n up to 2147483647).
 
 Each PATH is a frequency file (any name) or a directory, whose entries
 ending in ".frq" (any letter case) are read in byte order of their names.
@@ -67,21 +68,39 @@ Columns (NA: no value; Inf: infinite):
   n, k          restarts; distinct optima
   f1, f2        optima found once; twice
   coverage      sample coverage estimate (Chao and Jost 2012)
-  schnabel      census estimate, as frq-estimate gives it
+  schnabel      census estimate, as frq-estimate gives it (n <= 30000)
   schnabel_low, schnabel_high
                 95% likelihood-ratio interval under the census model
-  plugin        plug-in estimate, as frq-estimate gives it
+  plugin        plug-in estimate, as frq-estimate gives it (n <= 30000)
   chao1, chao1_se, chao1_low, chao1_high
                 Chao1, its standard error and 95% log-normal interval
   ace           abundance-based coverage estimator (rare: found 1 to 10 times)
   jack1, jack1_se, jack2
                 first-order jackknife and its standard error; second-order
                 jackknife
+  census_mle    exact maximum-likelihood estimate of the census model
+  equal_basins_p
+                p-value of a test of equal basins (the census model)
+  f3, f4        optima found three times; four times
+  ichao1        improved Chao1 (Chiu, Wang, Walther and Chao 2014)
+  ace_se        standard error of ACE, as R vegan's estimateR gives it
+  ace1          ACE-1 for very uneven basins (Chao and Lee 1992)
+  jack_bo, jack_order
+                jackknife of the order (1 to 5) Burnham and Overton's test
+                selects, and that order
+  notes         words for what the file contradicts and for each missing
+                or flagged value (empty when there is none):
+                counts_exceed_n counts_short_of_n multiplicity_repeated
+                multiplicity_zero data_after_n n_above_30000
+                schnabel_overflow plugin_overflow no_finite_mle
+                interval_unbounded no_likelihood_interval interval_overflow
+                one_restart ace_undefined no_rare_optima negative_variance
+                equal_basins_untested jack2_below_k
 
 A refused or unreadable file gets one line "frq-compare: NAME: reason" on
 standard error and no row. Exit status: 0 when every file gave a row, 1
 when a file was refused or could not be read, or the output could not be
-written, 2 for a usage error.
+written, 2 for a usage error. See man frq-compare for every formula.
 )";
 }
 

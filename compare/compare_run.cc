@@ -81,20 +81,22 @@ class Destination {
   RecordWriter standard_output_;
 };
 
-// Reads `name` into `table` with the locks and rules of frq-estimate; a
-// file that cannot be opened or is refused gets its line on standard error.
-bool ReadTable(const std::string& name, FrequencyTable& table) {
+// Reads `name` into `record` with the locks and rules of frq-estimate,
+// under the reader's wide limit; a file that cannot be opened or is refused
+// gets its line on standard error.
+bool ReadRecord(const std::string& name, FrequencyClasses& record, ReadFlags& flags) {
   FileDescriptor file;
   if (const std::optional<Failure> failure = OpenFrequencyFile(name, file)) {
     Complain(*failure);
     return false;
   }
   FileSource source(file.get());
-  const ReadOutcome outcome = ReadFrequencyFile(source, table);
+  const ReadOutcome outcome = ReadFrequencyClasses(source, WideReadLimit, record);
   if (!outcome.valid) {
     Complain(PrintableName(name), outcome.message.empty() ? FormatMessage : outcome.message);
     return false;
   }
+  flags = outcome.flags;
   return true;
 }
 
@@ -164,6 +166,9 @@ Plan PlanRun(const std::vector<std::string>& paths) {
 // are (CSV quoting keeps every name whole).
 [[nodiscard]] std::optional<Failure> WriteRows(const Plan& plan, Destination& destination,
                                                bool printable_names, bool& refused) {
+  // What every row reuses: the record, and the table the plug-in is
+  // computed on.
+  FrequencyClasses record;
   const auto table = std::make_unique<FrequencyTable>();
   for (const Plan::Step& step : plan.steps) {
     if (step.failure) {
@@ -171,12 +176,13 @@ Plan PlanRun(const std::vector<std::string>& paths) {
       refused = true;
       continue;
     }
-    if (!ReadTable(step.file, *table)) {
+    ReadFlags flags;
+    if (!ReadRecord(step.file, record, flags)) {
       refused = true;
       continue;
     }
     const std::string shown = printable_names ? PrintableName(step.file) : step.file;
-    if (auto failure = destination.Write(CsvRow(shown, CompareEstimates(*table)))) {
+    if (auto failure = destination.Write(CsvRow(shown, CompareEstimates(record, flags, *table)))) {
       return failure;
     }
   }

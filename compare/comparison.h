@@ -1,5 +1,7 @@
 // One row of frq-compare: the census and plug-in estimates of frq-estimate
-// beside the ecology estimators, for one frequency table, and its CSV line.
+// beside the exact census maximiser, a test of its model and the ecology
+// estimators, for one frequency file, with notes on what the file
+// contradicts and on every value it leaves undefined; and its CSV line.
 #pragma once
 
 #include <cstdint>
@@ -9,29 +11,68 @@
 
 #include "estimators/census_interval.h"
 #include "estimators/richness.h"
+#include "input/frequency_classes.h"
+#include "input/frequency_file.h"
 #include "input/frequency_table.h"
 
 namespace frq {
+
+// The notes a row can carry, in the order the notes column lists them:
+// first what the file contradicts, then why a value is missing or flagged.
+enum class Note : uint32_t {
+  CountsExceedN,         // the counts account for more restarts than n
+  CountsShortOfN,        // for fewer
+  MultiplicityRepeated,  // a multiplicity named again after it had optima
+  MultiplicityZero,      // optima listed at multiplicity 0
+  DataAfterN,            // a number follows the line that reached n; not read
+  NAbove30000,           // schnabel and plugin: beyond frq-estimate's limit
+  SchnabelOverflow,      // schnabel: frq-estimate's census overflows
+  PluginOverflow,        // plugin: frq-estimate's plug-in overflows
+  NoFiniteMle,           // census_mle: k >= n, the likelihood rises for ever
+  IntervalUnbounded,     // schnabel_high: k = n, the interval has no end
+  NoLikelihoodInterval,  // schnabel_low, schnabel_high: k > n, no supremum
+  IntervalOverflow,      // schnabel_high: at or beyond 2^62
+  OneRestart,            // coverage: 0/0 at n = 1
+  AceUndefined,          // ace, ace_se, ace1: every rare optimum a singleton
+  NoRareOptima,          // ace_se: vegan's 0/0 (ace and ace1 are k)
+  NegativeVariance,      // chao1_se and its interval, or ace_se
+  EqualBasinsUntested,   // equal_basins_p: the counts contradict n or k
+  Jack2BelowK,           // jack2 lies below k (a value, flagged)
+};
+
+// The words of the notes column, by Note.
+std::string_view NoteWord(Note note);
 
 struct ComparisonRow {
   int32_t n = 0;
   int32_t k = 0;
   int32_t f1 = 0;
   int32_t f2 = 0;
-  std::optional<int32_t> schnabel;                // none when the census overflows
-  std::optional<CensusInterval> census_interval;  // none when k >= n
-  std::optional<int32_t> plugin;                  // none when the plug-in overflows
+  int32_t f3 = 0;
+  int32_t f4 = 0;
+  std::optional<int32_t> schnabel;                // none when it overflows or n > 30000
+  std::optional<CensusInterval> census_interval;  // none for k > n
+  std::optional<int32_t> plugin;                  // none when it overflows or n > 30000
+  std::optional<double> equal_basins_p;
   RichnessEstimates richness;
+  uint32_t notes = 0;  // bit Note set for each note
+
+  bool Has(Note note) const { return (notes >> static_cast<uint32_t>(note) & 1) != 0; }
 };
 
-// The row of a table the reader accepted. The census and plug-in are the
-// very calls frq-estimate makes, so their values are its own, bit for bit.
-ComparisonRow CompareEstimates(const FrequencyTable& table);
+// The row of a record the reader accepted, with the flags it read.
+// `scratch` is a table the plug-in is computed on for n <= 30000, refilled
+// from the record: the census and plug-in are the very calls frq-estimate
+// makes on that file, so their values are its own, bit for bit.
+ComparisonRow CompareEstimates(const FrequencyClasses& record, const ReadFlags& flags,
+                               FrequencyTable& scratch);
 
 // The CSV header line, LF-ended.
 std::string_view CsvHeader();
 
-// The CSV line of `file`'s row, LF-ended; an absent value is NA.
+// The CSV line of `file`'s row, LF-ended: NA for a value the row does not
+// have, Inf for an infinite one, the notes as words separated by spaces
+// (an empty field for none).
 std::string CsvRow(std::string_view file, const ComparisonRow& row);
 
 }  // namespace frq

@@ -18,79 +18,212 @@ namespace {
 
 using namespace test;  // the shared test support
 
+// The columns by name, in their order.
+const std::vector<std::string> Columns = {"file",
+                                          "n",
+                                          "k",
+                                          "f1",
+                                          "f2",
+                                          "coverage",
+                                          "schnabel",
+                                          "schnabel_low",
+                                          "schnabel_high",
+                                          "plugin",
+                                          "chao1",
+                                          "chao1_se",
+                                          "chao1_low",
+                                          "chao1_high",
+                                          "ace",
+                                          "jack1",
+                                          "jack1_se",
+                                          "jack2",
+                                          "census_mle",
+                                          "equal_basins_p",
+                                          "f3",
+                                          "f4",
+                                          "ichao1",
+                                          "ace_se",
+                                          "ace1",
+                                          "jack_bo",
+                                          "jack_order",
+                                          "notes"};
+
+size_t Column(const std::string& name) {
+  return static_cast<size_t>(std::find(Columns.begin(), Columns.end(), name) - Columns.begin());
+}
+
+// The row of a record made as the reader makes it from these lines.
+std::vector<std::string> RowFields(int32_t n,
+                                   std::initializer_list<std::pair<int32_t, int32_t>> counts,
+                                   const ReadFlags& flags = {}) {
+  const auto scratch = std::make_unique<FrequencyTable>();
+  return CsvFields(CsvRow("x", CompareEstimates(ClassesOf(n, counts), flags, *scratch)));
+}
+
 TEST(CsvHeader, NamesTheColumnsInOrder) {
+  // The first 18 as they always were; the new ones after them, notes last.
   EXPECT_EQ(CsvHeader(),
             "file,n,k,f1,f2,coverage,schnabel,schnabel_low,schnabel_high,plugin,chao1,chao1_se,"
-            "chao1_low,chao1_high,ace,jack1,jack1_se,jack2\n");
+            "chao1_low,chao1_high,ace,jack1,jack1_se,jack2,census_mle,equal_basins_p,f3,f4,ichao1,"
+            "ace_se,ace1,jack_bo,jack_order,notes\n");
+  EXPECT_EQ(CsvFields(CsvHeader()), Columns);
 }
 
 TEST(CsvRow, EveryValueInItsColumn) {
   // n = 10, f1 = 4, f2 = 3. Census (7, 10) and the plug-in's one class
-  // (7 optima, 10 visits) are both 12, a known answer of the census; the
-  // interval [7, 39] from mpmath (see census_interval_test.cc); the rest
-  // from vegan and exact rationals (see richness_test.cc): every column
-  // holds a value no neighbour holds.
-  const std::unique_ptr<FrequencyTable> table = TableOf(10, {{1, 4}, {2, 3}});
-  const std::string line = CsvRow("t.frq", CompareEstimates(*table));
+  // (7 optima, 10 visits) are both 12, a known answer of the census; M* 12
+  // and the interval [7, 39] from mpmath (see census_interval_test.cc); the
+  // rest from vegan and exact rationals (see richness_test.cc). The excess
+  // n - k = 3 allows the patterns {4}, {3, 2} and {2, 2, 2} of T = 12, 8
+  // and 6: T = 6 is the least, so p = 1.
+  const auto scratch = std::make_unique<FrequencyTable>();
+  const std::string line =
+      CsvRow("t.frq", CompareEstimates(ClassesOf(10, {{1, 4}, {2, 3}}), {}, *scratch));
   ASSERT_EQ(line.back(), '\n');
   const std::vector<std::string> fields = CsvFields(line);
-  ASSERT_EQ(fields.size(), 18u) << line;
-  const std::vector<std::string> exact(fields.begin(), fields.begin() + 5);
-  EXPECT_EQ(exact, (std::vector<std::string>{"t.frq", "10", "7", "4", "3"}));
-  EXPECT_EQ(fields[6], "12");
-  EXPECT_EQ(fields[7], "7");
-  EXPECT_EQ(fields[8], "39");
-  EXPECT_EQ(fields[9], "12");
-  const std::pair<int, double> reals[] = {
-      {5, 0.65714285714285714286},
-      {10, 9.4},
-      {11, 3.1749015732775087},
-      {12, 7.3342495619362327548},
-      {13, 24.23263290648344224},
-      {14, 11.666666666666667},
-      {15, 10.6},
-      {16, 1.8},
-      {17, 11.666666666666667},
+  ASSERT_EQ(fields.size(), Columns.size()) << line;
+  const std::pair<const char*, const char*> exact[] = {
+      {"file", "t.frq"},
+      {"n", "10"},
+      {"k", "7"},
+      {"f1", "4"},
+      {"f2", "3"},
+      {"schnabel", "12"},
+      {"schnabel_low", "7"},
+      {"schnabel_high", "39"},
+      {"plugin", "12"},
+      {"census_mle", "12"},
+      {"equal_basins_p", "1"},
+      {"f3", "0"},
+      {"f4", "0"},
+      {"jack_order", "1"},
+      {"notes", ""},
   };
-  for (const auto& [column, value] : reals) {
-    EXPECT_NEAR(std::strtod(fields[column].c_str(), nullptr), value, 1e-14 * value)
-        << "column " << column << " of " << line;
+  for (const auto& [name, value] : exact) EXPECT_EQ(fields[Column(name)], value) << name;
+  const std::pair<const char*, double> reals[] = {
+      {"coverage", 0.65714285714285714286},
+      {"chao1", 9.4},
+      {"chao1_se", 3.1749015732775087},
+      {"chao1_low", 7.3342495619362327548},
+      {"chao1_high", 24.23263290648344224},
+      {"ace", 11.666666666666667},
+      {"jack1", 10.6},
+      {"jack1_se", 1.8},
+      {"jack2", 11.666666666666667},
+      {"ichao1", 9.4},
+      {"ace_se", 1.5020442352386867},
+      {"ace1", 11.666666666666666},
+      {"jack_bo", 10.6},
+  };
+  for (const auto& [name, value] : reals) {
+    EXPECT_NEAR(std::strtod(fields[Column(name)].c_str(), nullptr), value, 1e-14 * value)
+        << name << " in " << line;
   }
 }
 
-TEST(CsvRow, OverflowsAndMissingValuesAreNa) {
+TEST(CsvRow, UndefinedValuesAreNaWithANote) {
+  // Each row's undefined and infinite columns and its notes; every other
+  // column holds a number.
   struct Case {
     const char* name;
     int32_t n;
     std::initializer_list<std::pair<int32_t, int32_t>> counts;
-    std::vector<int> undefined;  // the columns without a value
+    ReadFlags flags;
+    std::vector<std::string> na, inf;
+    const char* notes;
   };
   const Case cases[] = {
-      // k = n = 25: the census overflows and the likelihood has no maximiser;
-      // every rare optimum is a singleton, so ACE has none either.
-      {"25 singletons", 25, {{1, 25}}, {6, 7, 8, 14}},
+      // k = n = 25: the census overflows, the likelihood has no maximiser
+      // and the interval no upper end; every rare optimum is a singleton.
+      {"25 singletons",
+       25,
+       {{1, 25}},
+       {},
+       {"schnabel", "ace", "ace_se", "ace1"},
+       {"schnabel_high", "census_mle"},
+       "schnabel_overflow no_finite_mle interval_unbounded ace_undefined"},
       // 40000 singletons claimed in 10 restarts: the plug-in's first-repeat
       // draw lies beyond any table and overflows; so does the census (k > n).
-      {"singletons beyond n", 10, {{1, 40000}}, {6, 7, 8, 9, 14}},
-      // A consistent table has every value.
-      {"one optimum", 5, {{5, 1}}, {}},
+      {"singletons beyond n",
+       10,
+       {{1, 40000}},
+       {.counts_exceed_n = true},
+       {"schnabel", "schnabel_low", "schnabel_high", "plugin", "equal_basins_p", "ace", "ace_se",
+        "ace1"},
+       {"census_mle"},
+       "counts_exceed_n schnabel_overflow plugin_overflow no_finite_mle no_likelihood_interval "
+       "ace_undefined equal_basins_untested"},
+      // One restart: the coverage is 0/0 (the census of k = 1 is 1).
+      {"one restart",
+       1,
+       {{1, 1}},
+       {},
+       {"coverage", "ace", "ace_se", "ace1"},
+       {"schnabel_high", "census_mle"},
+       "no_finite_mle interval_unbounded one_restart ace_undefined"},
+      // No optimum found 10 times or fewer: vegan's standard error of ACE
+      // is 0/0, ACE itself k.
+      {"no rare optima", 50, {{20, 1}, {30, 1}}, {}, {"ace_se"}, {}, "no_rare_optima"},
+      // f2 large against f1: the second-order jackknife falls below k.
+      {"jack2 below k", 10, {{1, 1}, {2, 3}, {3, 1}}, {}, {}, {}, "jack2_below_k"},
+      // Beyond frq-estimate's limit: its two estimates have no value.
+      {"n above 30000",
+       40000,
+       {{1, 10000}, {2, 5000}, {4, 5000}},
+       {},
+       {"schnabel", "plugin"},
+       {},
+       "n_above_30000"},
+      // The reader's flags, as it gives them.
+      {"repeated multiplicity",
+       10,
+       {{2, 1}, {2, 1}, {6, 1}},
+       {.counts_short_of_n = true, .multiplicity_repeated = true},
+       {"equal_basins_p"},
+       {},
+       "counts_short_of_n multiplicity_repeated equal_basins_untested jack2_below_k"},
+      {"data after n", 5, {{5, 1}}, {.data_after_n = true}, {}, {}, "data_after_n"},
+      // A consistent file has every value and no note.
+      {"one optimum", 5, {{5, 1}}, {}, {}, {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::unique_ptr<FrequencyTable> table = TableOf(c.n, c.counts);
-    const std::vector<std::string> fields = CsvFields(CsvRow("x", CompareEstimates(*table)));
-    ASSERT_EQ(fields.size(), 18u);
-    for (size_t column = 0; column < fields.size(); ++column) {
-      const bool expect_na = std::find(c.undefined.begin(), c.undefined.end(),
-                                       static_cast<int>(column)) != c.undefined.end();
-      EXPECT_EQ(fields[column] == "NA", expect_na) << "column " << column;
+    const std::vector<std::string> fields = RowFields(c.n, c.counts, c.flags);
+    ASSERT_EQ(fields.size(), Columns.size());
+    for (size_t column = 1; column + 1 < fields.size(); ++column) {
+      const std::string& name = Columns[column];
+      const bool na = std::find(c.na.begin(), c.na.end(), name) != c.na.end();
+      const bool inf = std::find(c.inf.begin(), c.inf.end(), name) != c.inf.end();
+      if (na) {
+        EXPECT_EQ(fields[column], "NA") << name;
+      } else if (inf) {
+        EXPECT_EQ(fields[column], "Inf") << name;
+      } else {
+        char* end = nullptr;
+        std::strtod(fields[column].c_str(), &end);
+        EXPECT_TRUE(!fields[column].empty() && *end == '\0' && fields[column] != "Inf")
+            << name << " = '" << fields[column] << "'";
+      }
     }
+    EXPECT_EQ(fields.back(), c.notes);
+  }
+}
+
+TEST(CsvRow, NotesHaveAWordEach) {
+  std::vector<std::string> words;
+  for (uint32_t note = 0; note <= static_cast<uint32_t>(Note::Jack2BelowK); ++note) {
+    const std::string word(NoteWord(static_cast<Note>(note)));
+    EXPECT_EQ(word.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_"), std::string::npos)
+        << word;
+    EXPECT_EQ(std::find(words.begin(), words.end(), word), words.end()) << word;
+    words.push_back(word);
   }
 }
 
 TEST(CsvRow, QuotesTheFileName) {
-  const std::unique_ptr<FrequencyTable> table = TableOf(5, {{5, 1}});
-  const std::string line = CsvRow("a,\"b\"\n.frq", CompareEstimates(*table));
+  const auto scratch = std::make_unique<FrequencyTable>();
+  const std::string line =
+      CsvRow("a,\"b\"\n.frq", CompareEstimates(ClassesOf(5, {{5, 1}}), {}, *scratch));
   EXPECT_EQ(line.rfind("\"a,\"\"b\"\"\n.frq\",5,1,", 0), 0u) << line;
 }
 

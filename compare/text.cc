@@ -18,7 +18,7 @@ std::string CsvField(std::string_view text) {
 
 std::string RealField(std::optional<double> value) {
   if (!value || std::isnan(*value)) return std::string(NoValue);
-  if (std::isinf(*value)) return *value > 0 ? "Inf" : "-Inf";
+  if (std::isinf(*value)) return *value > 0 ? std::string(InfiniteValue) : "-Inf";
   // Adding +0.0 turns -0.0 into +0.0 and changes no other value.
   const double shown = *value + 0.0;
   char buffer[32];

@@ -15,6 +15,7 @@ std::string CsvField(std::string_view text);
 // A field that R's read.csv and pandas read as a number: "NA" for a value
 // that is undefined (none, or a NaN), "Inf" and "-Inf" for infinite ones.
 inline constexpr std::string_view NoValue = "NA";
+inline constexpr std::string_view InfiniteValue = "Inf";
 
 // The shortest decimal form that reads back to the same double, "Inf" or
 // "-Inf" for an infinity, NoValue for none or a NaN. Zero is written "0",

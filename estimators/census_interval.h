@@ -1,37 +1,61 @@
-// The 95% likelihood-ratio interval of the number of optima M under the
-// census model (every restart lands on one of M equally likely optima), for
-// k distinct optima seen in n restarts:
-//   ln L(M) = ln(M!/(M-k)!) - n ln M   for integers M >= k.
-// ln L rises up to its integer maximiser M* and falls after it (x d/dx of
-// its continuous form, sum of x/(x-j) over j < k, minus n, falls
-// strictly), so each end of the interval is found by bisection.
+// The census model (every restart lands on one of M equally likely optima)
+// for k distinct optima seen in n restarts:
+//   ln L(M) = ln(M!/(M-k)!) - n ln M   for integers M >= k,
+// its exact integer maximiser and its 95% likelihood-ratio interval.
+// For k < n, ln L rises up to its integer maximiser M* and falls after it
+// (x d/dx of its continuous form, sum of x/(x-j) over j < k, minus n, falls
+// strictly), so the maximiser and each end are found by bisection. For
+// k = n it rises for ever towards its supremum 0; for k > n without bound.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 
+#include "estimators/quad_math.h"
+
 namespace frq {
 
-// Half the 95% quantile of chi-square with one degree of freedom, to the
-// digits the interval is defined with.
-inline constexpr long double IntervalDrop = 1.920729L;
+// Half the 95% quantile of chi-square with one degree of freedom,
+// qchisq(0.95, 1) / 2 = z^2 / 2 with z = Phi^-1(0.975), that is
+// erfinv(0.95)^2 = 1.920729410347062979180687718681298423106684071007416905
+// (mpmath at 60 digits: erfinv(mpf('0.95'))**2, whose root gives erf 0.95
+// back): its nearest extended value, and the remainder, which the
+// quadruple-precision decisions add.
+inline constexpr long double IntervalDrop = 0xF5DA7618F3F7CAB3p-63L;
+inline constexpr long double IntervalDropRemainder = -0xD497C4335FF14FC9p-128L;
 
+// The ends are decided below 2^62, where every M and M - k are exact
+// extended values and the searches' sums cannot overflow. Only k within a
+// few of n near 2^31 puts the high end beyond it.
+inline constexpr int64_t CensusRange = int64_t{1} << 62;
+
+// The set of M >= k with ln L(M) >= sup ln L - IntervalDrop, the supremum
+// over integers M >= k.
 struct CensusInterval {
-  int64_t best = 0;  // M*, the integer maximiser of ln L
-  int64_t low = 0;   // the smallest M >= k with ln L(M) >= ln L(M*) - IntervalDrop
-  int64_t high = 0;  // the largest such M
+  int64_t best = 0;  // M*, the integer maximiser of ln L, for k < n
+  int64_t low = 0;   // the smallest M in the set
+  int64_t high = 0;  // the largest, for k < n unless high_beyond_range
+  // k = n: ln L approaches its supremum 0 as M grows, there is no maximiser,
+  // and the set is [low, infinity).
+  bool unbounded = false;
+  bool high_beyond_range = false;  // k < n and the set reaches CensusRange
 };
 
-// The interval for 1 <= k < n <= MaxRestarts. None otherwise: for k >= n the likelihood
-// rises for ever and has no maximiser. Costs a few dozen evaluations of a
-// closed form; only a likelihood within its error bound of the threshold is
-// decided by the sum of k terms. The ends can lie far above 2^31 when k is
-// close to n (about 7.9e9 for k = 29999, n = 30000).
+// The interval for 1 <= k <= n. None for k < 1 or k > n (no supremum).
+// Costs a few dozen evaluations of a closed form in extended precision;
+// only a value within its rounding bound of the threshold is decided again
+// in quadruple precision, at constant cost whatever k. The ends can lie far
+// above 2^31 when k is close to n (about 7.9e9 for k = 29999, n = 30000).
 std::optional<CensusInterval> CensusLikelihoodInterval(int32_t k, int32_t n);
 
-// ln L(M + 1) - ln L(M) for M >= k >= 1: positive below M*, negative from
-// M* on (it is never 0 for n >= 2).
-long double CensusLikelihoodStep(int32_t k, int32_t n, int64_t M);
+// M* alone, for 1 <= k < n; none otherwise. Exact: each comparison of
+// neighbours is decided in extended precision with a bound on its rounding,
+// and in quadruple precision within that bound.
+std::optional<int64_t> CensusMaximiser(int32_t k, int32_t n);
+
+// Whether ln L(M + 1) < ln L(M), for 1 <= k < n and k <= M < CensusRange:
+// false below M*, true from M* on (never a tie for n >= 2).
+bool CensusFallsAfter(int32_t k, int32_t n, int64_t M);
 
 // ln L(M) - ln L(best) for M, best >= k >= 1, with a bound on its error.
 struct LogLikelihoodDrop {
@@ -43,9 +67,23 @@ struct LogLikelihoodDrop {
 // k units in the last place whatever the size of M: constant cost.
 LogLikelihoodDrop CensusDropClosedForm(int32_t k, int32_t n, int64_t M, int64_t best);
 
-// The sum of ln(1 + j (M - best) / ((best - j) M)) over 0 < j < k, plus
-// (k - n) ln(M / best): terms of one sign, each to a few units in its last
-// place, summed with compensation; k logarithms.
+// The same closed form in quadruple precision, with its bound: some 2^-100
+// of the magnitudes it is formed from.
+struct QuadDrop {
+  Quad value = 0;
+  Quad bound = 0;
+};
+QuadDrop CensusDropQuad(int32_t k, int32_t n, int64_t M, int64_t best);
+
+// For k = n: ln L(M) itself, the drop from the supremum 0.
+LogLikelihoodDrop CensusRiseClosedForm(int32_t k, int64_t M);
+QuadDrop CensusRiseQuad(int32_t k, int64_t M);
+
+// The straightforward evaluation the closed forms are judged by in tests:
+// the sum of ln(1 + j (M - best) / ((best - j) M)) over 0 < j < k, plus
+// (k - n) ln(M / best), terms of one sign, each to a few units in its last
+// place, summed with compensation; k logarithms. For k <= 30000 and M,
+// best below 2^40.
 LogLikelihoodDrop CensusDropSum(int32_t k, int32_t n, int64_t M, int64_t best);
 
 }  // namespace frq

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
-#include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 #include "testing/landscapes.h"
 
@@ -58,9 +58,7 @@ template <size_t N>
 void ExpectCases(const Case (&cases)[N]) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // TableOf fills the entries above n with nonzero garbage: none may count.
-    const std::unique_ptr<FrequencyTable> table = TableOf(c.n, c.counts);
-    ExpectEstimates(EstimateRichness(*table), c.expected);
+    ExpectEstimates(EstimateRichness(ClassesOf(c.n, c.counts)), c.expected);
   }
 }
 
@@ -70,7 +68,8 @@ void ExpectCases(const Case (&cases)[N]) {
 // ["S.ACE"]; printed with 17 digits. coverage and the chao1 interval from
 // the stated formulas in exact rationals (Python fractions), the logarithm,
 // root and exponential of the interval by mpmath at 40 digits. R gives NaN
-// for ACE where every rare optimum is a singleton: no value here.
+// for ACE where every rare optimum is a singleton: no value here. The
+// coverage is 0/0 for n = 1: no value either.
 TEST(EstimateRichness, MatchesVegan) {
   const Case cases[] = {
       {"small-landscape example",
@@ -93,7 +92,7 @@ TEST(EstimateRichness, MatchesVegan) {
        {{1, 7}},
        {0, 25, 14.752820553565826, 11.416524272265855371, 80.360855737757535529, None, 13,
         2.2677868380553634, 18}},
-      {"one restart", 1, {{1, 1}}, {0, 1, 0, 1, 1, None, 1, 0, 1}},
+      {"one restart", 1, {{1, 1}}, {None, 1, 0, 1, 1, None, 1, 0, 1}},
       {"no singleton", 30, {{2, 3}, {4, 6}}, {1, 9, 0, 9, 9, 9, 9, 0, 6.296551724137931}},
       {"abundant optima",
        34,
@@ -147,6 +146,192 @@ TEST(EstimateRichness, ExtremeTables) {
       {"one optimum found 30000 times", 30000, {{30000, 1}}, {1, 1, 0, 1, 1, 1, 1, 0, 1}},
   };
   ExpectCases(cases);
+}
+
+struct NewCase {
+  const char* name;
+  int32_t n;
+  std::initializer_list<std::pair<int32_t, int32_t>> counts;
+  double ichao1, ace_se, ace1;
+  int32_t jack_order;
+  double jack_bo;
+};
+
+// Known answers of the estimators beside vegan's. ace_se from R 4.2.2 vegan
+// 2.6-4 estimateR(abundances)["se.ACE"], printed with 17 digits (NaN there:
+// no value here); for the two inconsistent records, whose k no abundance
+// vector has, vegan's own gradient formula evaluated in Python fractions
+// with the S_ACE of the record. ichao1, ace1, the jackknife order and
+// jack_bo in exact rationals (Python fractions, mpmath for the roots of the
+// order test), jack_bo from the jackknife's definition by deleted units.
+TEST(EstimateRichness, EstimatorsBesideVegansMatchKnownAnswers) {
+  const NewCase cases[] = {
+      {"small-landscape example",
+       50,
+       {{1, 1}, {2, 1}, {4, 1}, {5, 1}, {13, 1}, {25, 1}},
+       6.49,
+       1.1632151327759508,
+       6.536873412769868,
+       1,
+       6.98},
+      {"singletons and doubletons",
+       10,
+       {{1, 4}, {2, 3}},
+       9.4,
+       1.5020442352386867,
+       11.666666666666666,
+       1,
+       10.6},
+      {"no doubleton: order 4",
+       12,
+       {{1, 5}, {3, 1}, {4, 1}},
+       17.104166666666668,
+       1.7862248103290421,
+       23.82998819362456,
+       4,
+       24.35597643097643},
+      {"singletons only", 7, {{1, 7}}, 25, None, None, 1, 13},
+      {"one restart", 1, {{1, 1}}, 1, None, None, 1, 1},
+      // The jackknives fall from order to order: the order stays 1.
+      {"no singleton", 30, {{2, 3}, {4, 6}}, 9, 0, 9, 1, 9},
+      {"abundant optima",
+       34,
+       {{1, 3}, {2, 2}, {12, 1}, {15, 1}},
+       9.183823529411764,
+       1.2863240941860852,
+       10.75,
+       1,
+       9.911764705882353},
+      {"one singleton, no doubleton",
+       8,
+       {{1, 1}, {7, 1}},
+       2,
+       0.82436152853639821,
+       3.801749271137026,
+       1,
+       2.875},
+      {"two restarts, one optimum", 2, {{2, 1}}, 1, 0, 1, 1, 1},
+      // No rare optimum: ACE and ACE-1 are k, vegan's standard error 0/0.
+      {"no rare optima", 50, {{20, 1}, {30, 1}}, 2, None, 2, 1, 2},
+      {"order 2",
+       200,
+       {{1, 40}, {2, 20}, {3, 10}, {4, 6}, {5, 4}, {6, 3}, {8, 2}, {10, 1}, {20, 1}},
+       136.44513539921832,
+       6.7439013703919892,
+       151.61698720866087,
+       2,
+       146.69949748743718},
+      {"order 5",
+       100,
+       {{1, 60}, {2, 10}, {3, 3}, {4, 1}, {5, 1}},
+       286.1579545454546,
+       5.7864330041050485,
+       333.8887907185179,
+       5,
+       295.73011750143536},
+      {"n = 10^6",
+       1000000,
+       {{1, 50000}, {2, 30000}, {3, 20000}, {4, 10000}, {5, 5000}, {10, 2000}, {745, 1000}},
+       169666.62499994,
+       251.56547669926172,
+       175366.28043293816,
+       5,
+       222999.775000325},
+      {"repeated multiplicity", 10, {{2, 1}, {2, 1}, {6, 1}}, 3, 0.8164965809277260327, 3, 1, 3},
+      {"multiplicity 0", 5, {{0, 4}, {1, 3}, {2, 1}}, 11.6, 0.96177470935443649286, 14, 1, 10.4},
+  };
+  for (const NewCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RichnessEstimates estimates = EstimateRichness(ClassesOf(c.n, c.counts));
+    const std::pair<const char*, std::pair<std::optional<double>, double>> columns[] = {
+        {"ichao1", {estimates.ichao1, c.ichao1}},
+        {"ace_se", {estimates.ace_se, c.ace_se}},
+        {"ace1", {estimates.ace1, c.ace1}},
+        {"jack_bo", {estimates.jack_bo, c.jack_bo}},
+    };
+    for (const auto& [name, values] : columns) {
+      const auto& [value, want] = values;
+      if (std::isnan(want)) {
+        EXPECT_FALSE(value) << name << " = " << *value << ", expected none";
+        continue;
+      }
+      ASSERT_TRUE(value) << name << " missing";
+      EXPECT_NEAR(*value, want, 1e-13 * std::fabs(want) + 1e-15) << name;
+    }
+    EXPECT_EQ(estimates.jack_order, c.jack_order);
+  }
+}
+
+TEST(EstimateRichness, MarksSayWhyAValueIsMissing) {
+  struct MarkCase {
+    const char* name;
+    int32_t n;
+    std::initializer_list<std::pair<int32_t, int32_t>> counts;
+    bool ace_undefined, no_rare_optima, negative_variance;
+  };
+  const MarkCase cases[] = {
+      {"consistent", 10, {{1, 4}, {2, 3}}, false, false, false},
+      {"every rare optimum a singleton", 30, {{1, 10}, {20, 1}}, true, false, false},
+      {"no rare optimum", 50, {{20, 1}, {30, 1}}, false, true, false},
+      // k wraps to 8, below the 10 rare optima: S_ACE = 8 - 10 + 10 lies
+      // below them, and vegan's variance sum G^2 f - (sum G f)^2 / S_ACE
+      // below 0.
+      {"k below the rare optima",
+       40,
+       {{2, 10}, {20, 2147483647}, {0, 2147483647}},
+       false,
+       false,
+       true},
+  };
+  for (const MarkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RichnessEstimates estimates = EstimateRichness(ClassesOf(c.n, c.counts));
+    EXPECT_EQ(estimates.ace_undefined, c.ace_undefined);
+    EXPECT_EQ(!estimates.ace, c.ace_undefined);
+    EXPECT_EQ(estimates.no_rare_optima, c.no_rare_optima);
+    EXPECT_EQ(estimates.negative_variance, c.negative_variance);
+    EXPECT_EQ(!estimates.ace_se, c.ace_undefined || c.no_rare_optima || c.negative_variance);
+  }
+}
+
+// Every order against the jackknife's definition (Python fractions: k minus
+// the alternating sum of the mean number of optima left after deleting i
+// restarts, over all sets of i), where the expanded coefficients must hold
+// up for n as large as 2^31 - 1.
+TEST(Jackknife, EveryOrderMatchesItsDefinition) {
+  struct JackCase {
+    const char* name;
+    int32_t n;
+    std::initializer_list<std::pair<int32_t, int32_t>> counts;
+    std::vector<double> orders;  // 1 to min(5, n)
+  };
+  const JackCase cases[] = {
+      {"n = 5", 5, {{1, 3}, {2, 1}}, {6.4, 7.75, 8.45, 8.75, 8.75}},
+      {"n = 12",
+       12,
+       {{1, 5}, {3, 1}, {4, 1}},
+       {11.583333333333334, 15.75, 20.052272727272726, 24.35597643097643, 28.31557239057239}},
+      {"n = 10^6",
+       1000000,
+       {{1, 50000}, {2, 30000}, {3, 20000}, {4, 10000}, {5, 5000}, {10, 2000}, {745, 1000}},
+       {167999.95, 187999.93999997, 197999.93999993, 207999.9, 222999.775000325}},
+      {"n = 2^31 - 1",
+       2147483647,
+       {{1, 1000000}, {2, 300000}, {3, 100000}, {4, 50000}, {5, 20000}, {2145283647, 1}},
+       {2470000.9995343387, 3170000.9990221113, 3670000.998603016, 4020000.9983701855,
+        4240000.998463318}},
+      {"one restart", 1, {{1, 1}}, {1}},
+  };
+  for (const JackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const FrequencyClasses record = ClassesOf(c.n, c.counts);
+    for (size_t order = 1; order <= c.orders.size(); ++order) {
+      const double want = c.orders[order - 1];
+      EXPECT_NEAR(static_cast<double>(Jackknife(record, static_cast<int32_t>(order))), want,
+                  1e-14 * std::fabs(want))
+          << "order " << order;
+    }
+  }
 }
 
 }  // namespace

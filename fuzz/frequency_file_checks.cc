@@ -45,6 +45,12 @@ bool SameFlags(const EstimateFlags& a, const EstimateFlags& b) {
   return a.overflow == b.overflow && a.inconsistent == b.inconsistent;
 }
 
+bool SameFlags(const ReadFlags& a, const ReadFlags& b) {
+  return a.counts_exceed_n == b.counts_exceed_n && a.counts_short_of_n == b.counts_short_of_n &&
+         a.data_after_n == b.data_after_n && a.multiplicity_repeated == b.multiplicity_repeated &&
+         a.multiplicity_zero == b.multiplicity_zero;
+}
+
 void CheckAgainstReference(const FrequencyTable& table, const TableEstimates& fast) {
   RandomState state;
   const TableEstimates slow = RecordInReportOrder(table, state, ReferenceEstimators);
@@ -67,9 +73,37 @@ void CheckReadByteByByte(std::string_view bytes, const ReadOutcome& whole,
   const ReadOutcome outcome = ReadFrequencyFile(source, bytewise);
   Require(outcome.valid == whole.valid && outcome.message == whole.message);
   if (!outcome.valid) return;
+  Require(SameFlags(outcome.flags, whole.flags));
   Require(bytewise.n == table.n && bytewise.k == table.k);
   Require(std::memcmp(bytewise.f.data(), table.f.data(),
                       sizeof(int32_t) * static_cast<size_t>(table.n + 1)) == 0);
+}
+
+// frq-compare's sparse record: under the table's limit the same outcome and
+// values as the table; under the wide limit the same again for a file the
+// table accepts, since only what the table refuses reads differently.
+void CheckSparseRecord(std::string_view bytes, const ReadOutcome& whole,
+                       const FrequencyTable& table) {
+  for (const ReadLimit* limit : {&TableReadLimit, &WideReadLimit}) {
+    FrequencyClasses record;
+    StringSource source(bytes);
+    const ReadOutcome outcome = ReadFrequencyClasses(source, *limit, record);
+    if (limit == &TableReadLimit) {
+      Require(outcome.valid == whole.valid && outcome.message == whole.message);
+    }
+    if (!whole.valid) continue;
+    Require(outcome.valid && SameFlags(outcome.flags, whole.flags));
+    Require(record.n == table.n && record.k == table.k);
+    size_t listed = 0;
+    for (int32_t c = 1; c <= table.n; ++c) {
+      const int32_t count = table.f[static_cast<size_t>(c)];
+      if (count == 0) continue;
+      Require(listed < record.classes.size() && record.classes[listed].visits == c &&
+              record.classes[listed].optima == count);
+      ++listed;
+    }
+    Require(listed == record.classes.size());
+  }
 }
 
 }  // namespace
@@ -82,6 +116,7 @@ void CheckFrequencyFileInput(const uint8_t* data, size_t size) {
   StringSource source(bytes);
   const ReadOutcome outcome = ReadFrequencyFile(source, table);
   CheckReadByteByByte(bytes, outcome, table);
+  CheckSparseRecord(bytes, outcome, table);
   if (!outcome.valid) return;
   Require(table.n >= 1 && table.n <= MaxRestarts && table.k >= 1);
 

@@ -5,8 +5,8 @@
 //
 // Besides the sanitizers, each input is checked against what the rules
 // guarantee: the reader's outcome does not depend on how its source cuts
-// the bytes, an accepted table has 1 <= n <= 30000 and k >= 1, every
-// estimate is a valid value or comes with its mark, and for small n the
+// the bytes, frq-compare's sparse record holds what the table holds, an accepted table has 1 <= n
+// <= 30000 and k >= 1, every estimate is a valid value or comes with its mark, and for small n the
 // estimators agree bit for bit with their straightforward evaluation.
 #pragma once
 

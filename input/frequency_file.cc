@@ -1,9 +1,12 @@
 #include "input/frequency_file.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <vector>
 
 #include "input/wrapping.h"
 
@@ -146,35 +149,156 @@ void SkipLine(CharReader& in) {
   }
 }
 
-ReadOutcome Malformed(std::string_view message = {}) { return {false, message}; }
+ReadOutcome Malformed(std::string_view message = {}) { return {false, message, {}}; }
 
-}  // namespace
+// After the data reached n: whether the next word, if any, reads as an
+// integer (the start of another data line). What it finds changes nothing
+// else; a read error there ends the look.
+bool NumberFollows(CharReader& in) {
+  while (IsBlank(in.Peek())) in.Advance();
+  if (in.Peek() == EndMark) return false;
+  const IntegerRead next = ReadInteger(in);
+  return next.kind == Token::Value && !in.read_error();
+}
 
-ReadOutcome ReadFrequencyFile(ByteSource& source, FrequencyTable& table) {
+// Where the classes go: frq-estimate's dense table or the sparse record.
+// Start(n) clears what the file may name; Keep(c, count) stores the last
+// count of multiplicity c (1 <= c <= the limit) and returns whether c was
+// named before with optima; KeptRestarts() sums c times the kept count over
+// every c >= 1, saturated at INT64_MAX.
+
+class TableSink {
+ public:
+  explicit TableSink(FrequencyTable& table) : table_(table) {}
+  void Start(int32_t n) {
+    table_.n = n;
+    std::fill(table_.f.begin(), table_.f.begin() + n + 1, 0);
+    named_.reset();
+  }
+  bool Keep(int32_t c, int32_t count) {
+    const auto at = static_cast<size_t>(c);
+    // Entries above n are not cleared: only a named one holds this file's count.
+    const int32_t before = named_.test(at) ? table_.f[at] : 0;
+    named_.set(at);
+    table_.f[at] = count;
+    // At most 30000 classes of c x count < 2^46 each: exact below 2^61.
+    kept_restarts_ += (static_cast<int64_t>(count) - before) * c;
+    return before != 0;
+  }
+  void KeepZero(int32_t count) { table_.f[0] = count; }
+  void Finish(int32_t k) { table_.k = k; }
+  int64_t KeptRestarts() const { return kept_restarts_; }
+
+ private:
+  FrequencyTable& table_;
+  std::bitset<MaxRestarts + 1> named_;
+  int64_t kept_restarts_ = 0;
+};
+
+class RecordSink {
+ public:
+  explicit RecordSink(FrequencyClasses& record) : record_(record) {}
+  void Start(int32_t n) {
+    record_.n = n;
+    record_.classes.clear();
+    kept_.clear();
+    in_order_ = true;
+  }
+  bool Keep(int32_t c, int32_t count) {
+    std::vector<FrequencyClass>& classes = record_.classes;
+    // Files list their classes mostly in ascending order: while they do,
+    // the record's own vector holds them (a count of 0 there keeps
+    // nothing); the first line out of order moves them to the map.
+    if (in_order_) {
+      if (classes.empty() || c > classes.back().visits) {
+        if (count != 0) classes.push_back({c, count});
+        return false;
+      }
+      for (const FrequencyClass& entry : classes) {
+        kept_.emplace_hint(kept_.end(), entry.visits, entry.optima);
+      }
+      classes.clear();
+      in_order_ = false;
+    }
+    const auto at = kept_.lower_bound(c);
+    const bool repeated = at != kept_.end() && at->first == c;
+    if (count == 0) {
+      if (repeated) kept_.erase(at);
+    } else if (repeated) {
+      at->second = count;
+    } else {
+      kept_.emplace_hint(at, c, count);
+    }
+    return repeated;
+  }
+  void KeepZero(int32_t) {}
+  void Finish(int32_t k) {
+    record_.k = k;
+    std::vector<FrequencyClass>& classes = record_.classes;
+    if (in_order_) {
+      for (const FrequencyClass& entry : classes) {
+        kept_restarts_ = AddRestarts(kept_restarts_, entry.visits, entry.optima);
+      }
+      // Above n no estimate looks: as in the table, they are not the file's classes.
+      classes.erase(std::find_if(classes.begin(), classes.end(),
+                                 [&](const FrequencyClass& e) { return e.visits > record_.n; }),
+                    classes.end());
+      return;
+    }
+    for (const auto& [c, count] : kept_) {
+      kept_restarts_ = AddRestarts(kept_restarts_, c, count);
+      if (c <= record_.n) classes.push_back({c, count});
+    }
+  }
+  int64_t KeptRestarts() const { return kept_restarts_; }
+
+ private:
+  // sum + c x count (below 2^62), saturated at INT64_MAX.
+  static int64_t AddRestarts(int64_t sum, int32_t c, int32_t count) {
+    const int64_t product = static_cast<int64_t>(c) * count;
+    return product > INT64_MAX - sum ? INT64_MAX : sum + product;
+  }
+
+  FrequencyClasses& record_;
+  bool in_order_ = true;
+  std::map<int32_t, int32_t> kept_;  // c >= 1 with a count other than 0, once out of order
+  int64_t kept_restarts_ = 0;
+};
+
+template <typename Sink>
+ReadOutcome ReadInto(ByteSource& source, const ReadLimit& limit, Sink& sink) {
   CharReader in(source);
   const IntegerRead first = ReadInteger(in);
   SkipLine(in);
   if (first.kind == Token::Invalid || in.read_error()) return Malformed(FirstLineMessage);
   const int32_t n = first.value;
-  if (n > MaxRestarts) return Malformed(RestartLimitMessage);
+  if (n > limit.max_restarts) return Malformed(limit.restart_limit_message);
   if (n < 1) return Malformed(TooFewRestartsMessage);
-  table.n = n;
-  std::fill(table.f.begin(), table.f.begin() + n + 1, 0);
+  sink.Start(n);
 
+  ReadFlags flags;
   int32_t k = 0;
   int32_t remaining = n;
+  int32_t zero_count = 0;  // the last count of multiplicity 0
   while (remaining > 0) {
     const IntegerRead multiplicity = ReadInteger(in);
     if (multiplicity.kind == Token::Invalid || in.read_error()) return Malformed();
     if (multiplicity.kind == Token::Missing) return Malformed(EarlyEndMessage);
     const int32_t c = multiplicity.value;
-    if (c < 0 || c > MaxRestarts) return Malformed(MultiplicityRangeMessage);
+    if (c < 0 || c > limit.max_restarts) return Malformed(limit.multiplicity_range_message);
 
     const IntegerRead count = ReadInteger(in);
     if (count.kind == Token::Invalid || in.read_error()) return Malformed();
     if (count.kind == Token::Missing) return Malformed(EarlyEndMessage);
     if (count.value < 0) return Malformed(NegativeCountMessage);
-    table.f[static_cast<size_t>(c)] = count.value;
+    if (c == 0) {
+      flags.multiplicity_repeated |= zero_count != 0;
+      flags.multiplicity_zero |= count.value != 0;
+      zero_count = count.value;
+      sink.KeepZero(count.value);
+    } else {
+      flags.multiplicity_repeated |= sink.Keep(c, count.value);
+    }
     SkipLine(in);
     if (in.read_error()) return Malformed();
 
@@ -182,9 +306,27 @@ ReadOutcome ReadFrequencyFile(ByteSource& source, FrequencyTable& table) {
     remaining = WrapSub(remaining, WrapMul(c, count.value));
     k = WrapAdd(k, count.value);
   }
-  table.k = k;
+  sink.Finish(k);
   if (k <= 0) return Malformed(NoOptimumMessage);
-  return {true, {}};
+
+  const int64_t kept = sink.KeptRestarts();
+  flags.counts_exceed_n = kept > n;
+  flags.counts_short_of_n = kept < n;
+  flags.data_after_n = NumberFollows(in);
+  return {true, {}, flags};
+}
+
+}  // namespace
+
+ReadOutcome ReadFrequencyFile(ByteSource& source, FrequencyTable& table) {
+  TableSink sink(table);
+  return ReadInto(source, TableReadLimit, sink);
+}
+
+ReadOutcome ReadFrequencyClasses(ByteSource& source, const ReadLimit& limit,
+                                 FrequencyClasses& record) {
+  RecordSink sink(record);
+  return ReadInto(source, limit, sink);
 }
 
 }  // namespace frq

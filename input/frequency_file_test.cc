@@ -90,18 +90,60 @@ void ExpectTable(const FrequencyTable& table, int32_t n, int32_t k,
   }
 }
 
-void ExpectRead(const Case& c, size_t piece) {
-  SCOPED_TRACE(c.label + ", piece " + std::to_string(piece));
-  auto table = StaleTable();
-  const std::vector<int32_t> before(table->f.begin(), table->f.end());
+// The sparse record must hold what the table holds for 1 <= c <= n.
+void ExpectSameRecord(const FrequencyClasses& record, const FrequencyTable& table) {
+  EXPECT_EQ(record.n, table.n);
+  EXPECT_EQ(record.k, table.k);
+  int32_t previous = 0;
+  for (const FrequencyClass& entry : record.classes) {
+    EXPECT_GT(entry.visits, previous) << "classes out of order";
+    EXPECT_LE(entry.visits, record.n);
+    EXPECT_GT(entry.optima, 0);
+    previous = entry.visits;
+  }
+  for (int32_t c = 1; c <= table.n; ++c) {
+    if (record.Count(c) != table.f[static_cast<size_t>(c)]) {
+      ADD_FAILURE() << "record f[" << c << "] = " << record.Count(c) << ", table "
+                    << table.f[static_cast<size_t>(c)] << " (first mismatch)";
+      return;
+    }
+  }
+}
+
+bool SameFlags(const ReadFlags& a, const ReadFlags& b) {
+  return a.counts_exceed_n == b.counts_exceed_n && a.counts_short_of_n == b.counts_short_of_n &&
+         a.data_after_n == b.data_after_n && a.multiplicity_repeated == b.multiplicity_repeated &&
+         a.multiplicity_zero == b.multiplicity_zero;
+}
+
+ReadOutcome ReadThrough(const Case& c, size_t piece, FrequencyTable* table,
+                        FrequencyClasses* record) {
   StringSource string_source(c.bytes, piece);
   FailingSource failing_source(c.bytes, piece);
   ByteSource& source = c.read_error_at_end ? static_cast<ByteSource&>(failing_source)
                                            : static_cast<ByteSource&>(string_source);
-  const ReadOutcome outcome = ReadFrequencyFile(source, *table);
+  return table != nullptr ? ReadFrequencyFile(source, *table)
+                          : ReadFrequencyClasses(source, TableReadLimit, *record);
+}
+
+// Both readers: the table with its rules, and the record with the same
+// outcome and values.
+void ExpectRead(const Case& c, size_t piece) {
+  SCOPED_TRACE(c.label + ", piece " + std::to_string(piece));
+  auto table = StaleTable();
+  const std::vector<int32_t> before(table->f.begin(), table->f.end());
+  const ReadOutcome outcome = ReadThrough(c, piece, table.get(), nullptr);
   EXPECT_EQ(outcome.valid, c.valid);
   EXPECT_EQ(outcome.message, c.message);
   if (c.valid && outcome.valid) ExpectTable(*table, c.n, c.k, c.f, before);
+
+  FrequencyClasses record;
+  record.classes = {{7, 7}};  // left from an earlier file
+  const ReadOutcome sparse = ReadThrough(c, piece, nullptr, &record);
+  EXPECT_EQ(sparse.valid, outcome.valid);
+  EXPECT_EQ(sparse.message, outcome.message);
+  EXPECT_TRUE(SameFlags(sparse.flags, outcome.flags));
+  if (sparse.valid && outcome.valid) ExpectSameRecord(record, *table);
 }
 
 // Every case is read whole and byte by byte, so each token and line end
@@ -383,7 +425,8 @@ TEST(ReadFrequencyFile, RefusesOnReadErrors) {
       ThenReadError(Refused("after the last count", "10\r\n1 4\r\n2 3")),
       ThenReadError(Refused("in the rest of the last line", "10\r\n1 4\r\n2 3 rest")),
       ThenReadError(Refused("after the CR of the last line", "10\r\n1 4\r\n2 3\r")),
-      // Nothing after the line end of the last needed line is read.
+      // Past the line end of the last needed line the reader only looks for
+      // a number; a read error there leaves the file as it is.
       ThenReadError(
           Valid("after CR LF of the last line", "10\r\n1 4\r\n2 3\r\n", 10, 7, {{1, 4}, {2, 3}})),
       ThenReadError(Valid("after LF of the last line", "10\n1 4\n2 3\n", 10, 7, {{1, 4}, {2, 3}})),
@@ -435,6 +478,163 @@ TEST(ReadFrequencyFile, KeepsEntriesAboveNBetweenReads) {
   ExpectTable(*table, 4, 2, {{1, 1}, {3, 1}}, after_first);
   EXPECT_EQ(table->f[6], 1);
   EXPECT_EQ(table->f[5], 0);
+}
+
+// How an accepted file contradicts itself, by both readers and over both
+// sources (the flags must not depend on how the bytes are cut, nor on a
+// read error after the data).
+TEST(ReadFrequencyFile, FlagsInconsistentFiles) {
+  struct FlagCase {
+    const char* label;
+    std::string bytes;
+    ReadFlags flags;
+  };
+  constexpr ReadFlags None{};
+  constexpr ReadFlags Exceed{.counts_exceed_n = true};
+  constexpr ReadFlags After{.data_after_n = true};
+  constexpr ReadFlags Zero{.multiplicity_zero = true};
+  constexpr ReadFlags Repeated{.multiplicity_repeated = true};
+  constexpr ReadFlags ShortRepeated{.counts_short_of_n = true, .multiplicity_repeated = true};
+  const FlagCase cases[] = {
+      {"consistent", "10\r\n1 4\r\n2 3\r\n", None},
+      {"consistent, any order", "7\r\n3 1\r\n1 2\r\n2 1\r\n", None},
+      {"a count of 0 first, then the count", "5\r\n1 0\r\n1 5\r\n", None},
+      {"words after the data", "3\r\n1 3\r\nend of run 7\r\n", None},
+      {"numbers after n on the last data line", "3\r\n1 3 2 1\r\n", None},
+      {"a number after the end mark",
+       "3\r\n1 3\r\n\x1a"
+       "2 1\r\n",
+       None},
+      {"a word glued to a number after the data", "3\r\n1 3\r\n2x 1\r\n", None},
+      {"overshoot", "10\r\n3 2\r\n5 1\r\n", Exceed},
+      {"multiplicity above n", "5\r\n6 1\r\n", Exceed},
+      {"product wraps to 0", "1\r\n4 1073741824\r\n1 1\r\n", Exceed},
+      {"another data line", "3\r\n1 3\r\n2 1\r\n", After},
+      {"a number far after the data", "3\r\n1 3\r\n" + std::string(100000, ' ') + "$10\r\n", After},
+      {"multiplicity 0", "5\r\n0 5\r\n5 1\r\n", Zero},
+      {"multiplicity 0 with count 0", "5\r\n0 0\r\n5 1\r\n", None},
+      {"multiplicity 0 twice",
+       "5\r\n0 1\r\n0 0\r\n5 1\r\n",
+       {.multiplicity_repeated = true, .multiplicity_zero = true}},
+      {"repeated multiplicity", "10\r\n2 1\r\n2 1\r\n6 1\r\n", ShortRepeated},
+      {"count 0 over an earlier count", "10\r\n2 3\r\n2 0\r\n4 1\r\n", ShortRepeated},
+      {"repeated, the counts still adding to n", "4\r\n1 1\r\n1 2\r\n2 1\r\n", Repeated},
+      {"repeated above n",
+       "2\r\n1 1\r\n7 0\r\n9 1\r\n9 -0\r\n1 1\r\n",
+       {.counts_exceed_n = true, .data_after_n = true}},
+      {"everything at once",
+       "6\r\n0 2\r\n3 1\r\n3 3\r\n1 1\r\n",
+       {.counts_exceed_n = true,
+        .data_after_n = true,
+        .multiplicity_repeated = true,
+        .multiplicity_zero = true}},
+  };
+  for (const FlagCase& c : cases) {
+    for (const bool read_error : {false, true}) {
+      for (const size_t piece : {size_t{1}, size_t{4096}}) {
+        SCOPED_TRACE(testing::Message() << c.label << ", piece " << piece
+                                        << (read_error ? ", read error at the end" : ""));
+        Case read{c.label, c.bytes, true, {}, 0, 0, {}, read_error};
+        auto table = StaleTable();
+        const ReadOutcome outcome = ReadThrough(read, piece, table.get(), nullptr);
+        ASSERT_TRUE(outcome.valid);
+        const ReadFlags& expected = c.flags;
+        EXPECT_TRUE(SameFlags(outcome.flags, expected));
+        FrequencyClasses record;
+        const ReadOutcome sparse = ReadThrough(read, piece, nullptr, &record);
+        ASSERT_TRUE(sparse.valid);
+        EXPECT_TRUE(SameFlags(sparse.flags, expected));
+      }
+    }
+  }
+}
+
+TEST(ReadFrequencyFile, AReadErrorEndsTheLookPastTheData) {
+  // The number after the data may go on where the source fails: it is not
+  // taken as one. Where the bytes simply end, it is.
+  for (const bool read_error : {false, true}) {
+    SCOPED_TRACE(read_error ? "read error" : "end of file");
+    Case read{"cut number", "3\r\n1 3\r\n2", true, {}, 0, 0, {}, read_error};
+    auto table = StaleTable();
+    const ReadOutcome outcome = ReadThrough(read, 4096, table.get(), nullptr);
+    ASSERT_TRUE(outcome.valid);
+    EXPECT_EQ(outcome.flags.data_after_n, !read_error);
+  }
+}
+
+// frq-compare's limit: n and multiplicities up to 2^31 - 1, into a record
+// whose size follows the classes, not n.
+TEST(ReadFrequencyClasses, ReadsAnyRestartCountUnderTheWideLimit) {
+  struct WideCase {
+    const char* label;
+    const char* bytes;
+    int32_t n, k;
+    std::vector<FrequencyClass> classes;
+    ReadFlags flags;
+  };
+  const WideCase cases[] = {
+      {"10^9 restarts",
+       "1000000000\r\n999999 1000\r\n1 1000\r\n",
+       1000000000,
+       2000,
+       {{1, 1000}, {999999, 1000}},
+       {}},
+      {"the largest n", "2147483647\r\n2147483647 1\r\n", 2147483647, 1, {{2147483647, 1}}, {}},
+      {"classes in descending order",
+       "60000\r\n30000 1\r\n20000 1\r\n10000 1\r\n",
+       60000,
+       3,
+       {{10000, 1}, {20000, 1}, {30000, 1}},
+       {}},
+      // Above n: counted in k and in the restarts, not kept as a class.
+      {"multiplicity above 30000 and n",
+       "100\r\n40000 1\r\n",
+       100,
+       1,
+       {},
+       {.counts_exceed_n = true}},
+  };
+  for (const WideCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    FrequencyClasses record;
+    StringSource source(c.bytes, 3);
+    const ReadOutcome outcome = ReadFrequencyClasses(source, WideReadLimit, record);
+    ASSERT_TRUE(outcome.valid) << outcome.message;
+    EXPECT_EQ(record.n, c.n);
+    EXPECT_EQ(record.k, c.k);
+    ASSERT_EQ(record.classes.size(), c.classes.size());
+    for (size_t i = 0; i < c.classes.size(); ++i) {
+      EXPECT_EQ(record.classes[i].visits, c.classes[i].visits);
+      EXPECT_EQ(record.classes[i].optima, c.classes[i].optima);
+    }
+    EXPECT_TRUE(SameFlags(outcome.flags, c.flags));
+  }
+}
+
+TEST(ReadFrequencyClasses, RefusesWithTheMessagesOfItsLimit) {
+  struct RefusedCase {
+    const char* bytes;
+    std::string_view message;
+  };
+  const RefusedCase cases[] = {
+      {"2147483648\r\n1 1\r\n", FirstLineText},
+      {"10\r\n-1 5\r\n", "A multiplicity should lie between 0 and 2147483647."},
+      {"0\r\n", TooFewRestartsText},
+      {"40000\r\n1 1\r\n", EarlyEndText},
+      {"10\r\n1 -1\r\n", NegativeCountText},
+  };
+  for (const RefusedCase& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    FrequencyClasses record;
+    StringSource source(c.bytes);
+    const ReadOutcome outcome = ReadFrequencyClasses(source, WideReadLimit, record);
+    EXPECT_FALSE(outcome.valid);
+    EXPECT_EQ(outcome.message, c.message);
+  }
+  // Under the table's limit, the table's messages.
+  FrequencyClasses record;
+  StringSource source("40000\r\n40000 1\r\n");
+  EXPECT_EQ(ReadFrequencyClasses(source, TableReadLimit, record).message, RestartLimitText);
 }
 
 }  // namespace

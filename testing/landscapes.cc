@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <map>
 #include <vector>
+
+#include "input/wrapping.h"
 
 namespace frq::test {
 
@@ -45,6 +48,31 @@ void SimulateRestarts(int32_t restarts, int32_t optima, double skew, uint64_t se
   }
 }
 
+FrequencyClasses SimulateClasses(const std::vector<double>& weights, int32_t restarts,
+                                 uint64_t seed) {
+  std::vector<double> cumulative(weights.size());
+  double total = 0;
+  for (size_t i = 0; i < weights.size(); ++i) cumulative[i] = total += weights[i];
+  std::vector<int32_t> visits(weights.size(), 0);
+  TestRandom random(seed);
+  for (int32_t r = 0; r < restarts; ++r) {
+    const auto hit = std::upper_bound(cumulative.begin(), cumulative.end(), random.Unit() * total);
+    ++visits[std::min(static_cast<size_t>(hit - cumulative.begin()), weights.size() - 1)];
+  }
+  std::map<int32_t, int32_t> classes;
+  FrequencyClasses record;
+  record.n = restarts;
+  for (const int32_t v : visits) {
+    if (v == 0) continue;
+    ++classes[v];
+    ++record.k;
+  }
+  for (const auto& [visits_of_class, optima] : classes) {
+    record.classes.push_back({visits_of_class, optima});
+  }
+  return record;
+}
+
 std::unique_ptr<FrequencyTable> TableOf(int32_t n,
                                         std::initializer_list<std::pair<int32_t, int32_t>> counts) {
   auto table = std::make_unique<FrequencyTable>();
@@ -57,6 +85,33 @@ std::unique_ptr<FrequencyTable> TableOf(int32_t n,
     table->k += count;
   }
   return table;
+}
+
+FrequencyClasses ClassesOf(int32_t n, std::initializer_list<std::pair<int32_t, int32_t>> counts) {
+  std::map<int32_t, int32_t> kept;
+  FrequencyClasses record;
+  record.n = n;
+  for (const auto& [multiplicity, count] : counts) {
+    kept[multiplicity] = count;
+    record.k = WrapAdd(record.k, count);
+  }
+  for (const auto& [multiplicity, count] : kept) {
+    if (multiplicity >= 1 && multiplicity <= n && count > 0) {
+      record.classes.push_back({multiplicity, count});
+    }
+  }
+  return record;
+}
+
+FrequencyClasses ClassesOfTable(const FrequencyTable& table) {
+  FrequencyClasses record;
+  record.n = table.n;
+  record.k = table.k;
+  for (int32_t c = 1; c <= table.n; ++c) {
+    const int32_t count = table.f[static_cast<size_t>(c)];
+    if (count > 0) record.classes.push_back({c, count});
+  }
+  return record;
 }
 
 RandomState Advanced(RandomState state, int steps) {

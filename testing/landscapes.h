@@ -8,8 +8,10 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "estimators/random_source.h"
+#include "input/frequency_classes.h"
 #include "input/frequency_table.h"
 
 namespace frq::test {
@@ -17,11 +19,24 @@ namespace frq::test {
 void SimulateRestarts(int32_t restarts, int32_t optima, double skew, uint64_t seed,
                       FrequencyTable& table);
 
+// The record of `restarts` restarts of a simulated search that lands on
+// optimum i with probability weights[i] / (sum of the weights).
+FrequencyClasses SimulateClasses(const std::vector<double>& weights, int32_t restarts,
+                                 uint64_t seed);
+
 // A table for n restarts with the given (multiplicity, count) entries and k
 // their sum; every entry above n holds garbage (positive and negative) that
 // no result may depend on.
 std::unique_ptr<FrequencyTable> TableOf(int32_t n,
                                         std::initializer_list<std::pair<int32_t, int32_t>> counts);
+
+// The sparse record the reader makes of n and these (multiplicity, count)
+// lines: k the sum of the counts (wrapping at 32 bits), each multiplicity's last count kept, the
+// classes with 1 <= multiplicity <= n and optima listed.
+FrequencyClasses ClassesOf(int32_t n, std::initializer_list<std::pair<int32_t, int32_t>> counts);
+
+// The record of a table's n, k and f[1..n].
+FrequencyClasses ClassesOfTable(const FrequencyTable& table);
 
 // `state` after `steps` steps of the generator.
 RandomState Advanced(RandomState state, int steps);

@@ -25,13 +25,16 @@ const std::string Estimate = FRQ_ESTIMATE_BINARY;
 
 const std::string Header =
     "file,n,k,f1,f2,coverage,schnabel,schnabel_low,schnabel_high,plugin,chao1,chao1_se,"
-    "chao1_low,chao1_high,ace,jack1,jack1_se,jack2\n";
+    "chao1_low,chao1_high,ace,jack1,jack1_se,jack2,census_mle,equal_basins_p,f3,f4,ichao1,ace_se,"
+    "ace1,jack_bo,jack_order,notes\n";
 
 // n = 5, one optimum found 5 times: every estimate is 1, coverage 1, no
-// spread (the interval of k = 1, n = 5 ends at e^(1.920729/4) < 2).
+// spread (the interval of k = 1, n = 5 ends at e^(1.92073/4) < 2), p = 1
+// (k = 1 allows one pattern), ACE's standard error 0 (vegan), jackknife
+// order 1, no note.
 constexpr const char* OneOptimum = "5\r\n5 1\r\n";
 std::string OneOptimumRow(const std::string& file) {
-  return file + ",5,1,0,0,1,1,1,1,1,1,0,1,1,1,1,0,1\n";
+  return file + ",5,1,0,0,1,1,1,1,1,1,0,1,1,1,1,0,1,1,1,0,0,1,0,1,1,1,\n";
 }
 
 // n = 10, f1 = 4, f2 = 3 (the values of CsvRow's unit test).
@@ -39,7 +42,8 @@ constexpr const char* Singletons = "10\n1 4\n2 3\n";
 std::string SingletonsRow(const std::string& file) {
   return file +
          ",10,7,4,3,0.6571428571428571,12,7,39,12,9.4,3.1749015732775088,7.3342495619362325,"
-         "24.232632906483442,11.666666666666666,10.6,1.8,11.666666666666666\n";
+         "24.232632906483442,11.666666666666666,10.6,1.8,11.666666666666666,12,1,0,0,9.4,"
+         "1.502044235238687,11.666666666666666,10.6,1,\n";
 }
 
 constexpr const char* Unreadable = "ten\r\n";
@@ -145,6 +149,68 @@ TEST(EndToEndCompare, CensusAndPluginAreFrqEstimatesOwn) {
   EXPECT_EQ(expected.at("plugin-overflow.frq")[3], "-1");
 }
 
+TEST(EndToEndCompare, NotesSayWhatAFileContradicts) {
+  // One file of each kind the reader flags (frq-estimate's end-to-end test
+  // has the same five); the notes are the last field.
+  const std::map<std::string, std::pair<const char*, std::string>> files = {
+      {"after.frq",
+       {"3\r\n1 3\r\n2 1\r\n",
+        "data_after_n schnabel_overflow no_finite_mle interval_unbounded ace_undefined"}},
+      {"exceed.frq", {"10\r\n3 2\r\n5 1\r\n", "counts_exceed_n equal_basins_untested"}},
+      {"repeated.frq",
+       {"4\r\n1 1\r\n1 2\r\n2 1\r\n",
+        "multiplicity_repeated schnabel_overflow no_finite_mle interval_unbounded "
+        "equal_basins_untested"}},
+      {"short.frq",
+       {"10\r\n2 3\r\n2 0\r\n4 1\r\n",
+        "counts_short_of_n multiplicity_repeated equal_basins_untested"}},
+      {"zero.frq",
+       {"5\r\n0 5\r\n5 1\r\n",
+        "multiplicity_zero schnabel_overflow no_finite_mle no_likelihood_interval "
+        "equal_basins_untested"}},
+      {"consistent.frq", {Singletons, ""}},
+  };
+  ScratchDir dir;
+  for (const auto& [name, file] : files) dir.Write(name, file.first);
+  const RunResult run = RunBinary(Compare, dir.path(), {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  const std::vector<std::string> lines = Lines(run.output);
+  ASSERT_EQ(lines.size(), files.size() + 1);
+  for (size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string> fields = CsvFields(lines[i]);
+    SCOPED_TRACE(fields[0]);
+    EXPECT_EQ(fields.back(), files.at(fields[0]).second);
+  }
+}
+
+TEST(EndToEndCompare, AnyRestartCountUpTo2To31) {
+  // frq-estimate refuses these; frq-compare gives every column but its two
+  // estimates. 10^9 restarts: 10^8 optima found 3 times, 3 x 10^8 found
+  // once, 2 x 10^8 found twice; the largest n, all on one optimum.
+  ScratchDir dir;
+  dir.Write("large.frq", "1000000000\r\n3 100000000\r\n1 300000000\r\n2 200000000\r\n");
+  dir.Write("largest.frq", "2147483647\r\n2147483647 1\r\n");
+  const RunResult run = RunBinary(Compare, dir.path(), {});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.errors, "");
+  const std::vector<std::string> lines = Lines(run.output);
+  ASSERT_EQ(lines.size(), 3u);
+  const std::vector<std::string> large = CsvFields(lines[1]);
+  ASSERT_EQ(large.size(), 28u);
+  EXPECT_EQ(large[0], "large.frq");
+  EXPECT_EQ(large[1], "1000000000");
+  EXPECT_EQ(large[2], "600000000");
+  EXPECT_EQ(large[6], "NA");  // schnabel
+  EXPECT_EQ(large[9], "NA");  // plugin
+  EXPECT_EQ(large[27], "n_above_30000");
+  for (size_t column = 1; column < 27; ++column) {
+    if (column == 6 || column == 9) continue;
+    EXPECT_NE(large[column], "NA") << "column " << column;
+  }
+  EXPECT_EQ(lines[2].rfind("largest.frq,2147483647,1,0,0,1,NA,1,1,NA,", 0), 0u) << lines[2];
+}
+
 TEST(EndToEndCompare, HostileNamesAreQuotedInTheCsvAndEscapedInMessages) {
   ScratchDir dir;
   const std::string names[] = {"a,b.frq", "cr\r.frq", "line\nbreak.frq", "say \"hi\".frq"};
@@ -204,7 +270,9 @@ TEST(EndToEndCompare, HelpAndVersion) {
             0u);
   for (const char* column :
        {"coverage", "schnabel_low, schnabel_high", "plugin",
-        "chao1, chao1_se, chao1_low, chao1_high", "ace", "jack1, jack1_se, jack2"}) {
+        "chao1, chao1_se, chao1_low, chao1_high", "ace", "jack1, jack1_se, jack2", "census_mle",
+        "equal_basins_p", "f3, f4", "ichao1", "ace_se", "ace1", "jack_bo, jack_order", "notes",
+        "counts_exceed_n", "jack2_below_k"}) {
     EXPECT_NE(help.output.find(column), std::string::npos) << column;
   }
   ExpectRun(RunBinary(Compare, dir.path(), {"--version"}), 0,
