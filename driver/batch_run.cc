@@ -7,6 +7,7 @@
 #include "driver/text.h"
 #include "estimators/random_source.h"
 #include "input/frequency_file.h"
+#include "system/descriptors.h"
 #include "system/input_file.h"
 #include "system/listing.h"
 #include "system/printable_name.h"
@@ -26,6 +27,30 @@ constexpr std::string_view Rule = "****************************";
   FileSource source(file.get());
   outcome = ReadFrequencyFile(source, table);
   return std::nullopt;
+}
+
+// One line on standard error for an accepted file that contradicts itself:
+// the console and the table stay as the file's estimates make them.
+void WarnOfInconsistency(std::string_view shown, const ReadFlags& flags) {
+  std::string kinds;
+  const auto add = [&kinds](bool present, std::string_view kind) {
+    if (!present) return;
+    if (!kinds.empty()) kinds += "; ";
+    kinds += kind;
+  };
+  add(flags.counts_exceed_n, "its counts account for more restarts than n");
+  add(flags.counts_short_of_n, "its counts account for fewer restarts than n");
+  add(flags.multiplicity_repeated, "a multiplicity is listed twice");
+  add(flags.multiplicity_zero, "optima are listed at multiplicity 0");
+  add(flags.data_after_n, "reading stopped before the end of its data lines");
+  if (kinds.empty()) return;
+  std::string line = "frq-estimate: warning: ";
+  line += shown;
+  line += ": ";
+  line += kinds;
+  line += '\n';
+  // Nothing is left to report a failed write of a warning.
+  (void)WriteAll(2, line);
 }
 
 [[nodiscard]] std::optional<Failure> ProcessEntry(const std::string& name, FrequencyTable& table,
@@ -52,6 +77,7 @@ constexpr std::string_view Rule = "****************************";
     return console.WaitForEnter();
   }
 
+  WarnOfInconsistency(shown, outcome.flags);
   if (auto failure = console.Line("The total tumber of different l.o. visited (k):", table.k)) {
     return failure;
   }

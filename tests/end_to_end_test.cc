@@ -375,50 +375,58 @@ TEST(EndToEndReport, SummaryCountsOverAllFiles) {
   EXPECT_EQ(dir.Read("table.txt"), table);
 }
 
-TEST(EndToEndReport, InconsistentFilesKeepTheirBytes) {
-  // One file for each contradiction the reader flags; frq-estimate says
-  // nothing of the flags, and its console and table are the bytes it wrote
-  // before the reader had them (taken from that build, whose bootstrap
-  // values they are; every other number follows from the cases above).
+TEST(EndToEndReport, InconsistentFilesKeepTheirBytesAndGetAWarning) {
+  // One file for each contradiction the reader flags; frq-estimate warns of
+  // them on standard error, one line a file, and its console and table are
+  // the bytes it wrote before the reader had them (taken from that build,
+  // whose bootstrap values they are; every other number follows from the
+  // cases above).
   struct File {
     const char* bytes;
     std::string report;
     std::string row;
+    std::string warning;
   };
   const std::map<std::string, File> files = {
       // A number follows the line that reached n: k = n = 3, the census
       // overflows, the plug-in's first repeat a = 4 gives 5.
       {"after.frq",
        {"3\r\n1 3\r\n2 1\r\n", Lines({KLine(3), "OVERFLOW !!!", CensusLine(-1), PluginLine(5)}),
-        Row("after.frq", 3, 3, 5, -1, -1)}},
+        Row("after.frq", 3, 3, 5, -1, -1), "reading stopped before the end of its data lines"}},
       // 3 x 2 + 5 = 11 restarts counted in 10.
       {"exceed.frq",
-       {"10\r\n3 2\r\n5 1\r\n", Estimates(3, 3, 3, 3), Row("exceed.frq", 10, 3, 3, 3, 3)}},
+       {"10\r\n3 2\r\n5 1\r\n", Estimates(3, 3, 3, 3), Row("exceed.frq", 10, 3, 3, 3, 3),
+        "its counts account for more restarts than n"}},
       // Multiplicity 1 listed twice; its counts still add up to n.
       {"repeated.frq",
        {"4\r\n1 1\r\n1 2\r\n2 1\r\n",
         Lines({KLine(4), "OVERFLOW !!!", CensusLine(-1), PluginLine(5)}),
-        Row("repeated.frq", 4, 4, 5, -1, -1)}},
+        Row("repeated.frq", 4, 4, 5, -1, -1), "a multiplicity is listed twice"}},
       // f[2] = 0 over 3: the counts kept account for 4 of 10 restarts.
       {"short.frq",
        {"10\r\n2 3\r\n2 0\r\n4 1\r\n",
         Lines({KLine(4), CensusLine(4), "Bootstrapping...ERROR in Bootstrap!!!",
                "Press Enter to proceed", " Bootstrap estimate: -2", PluginLine(1)}),
-        Row("short.frq", 10, 4, 1, -2, 4)}},
+        Row("short.frq", 10, 4, 1, -2, 4),
+        "its counts account for fewer restarts than n; a multiplicity is listed twice"}},
       // Five optima at multiplicity 0.
       {"zero.frq",
        {"5\r\n0 5\r\n5 1\r\n", Lines({KLine(6), "OVERFLOW !!!", CensusLine(-1), PluginLine(1)}),
-        Row("zero.frq", 5, 6, 1, -1, -1)}},
+        Row("zero.frq", 5, 6, 1, -1, -1), "optima are listed at multiplicity 0"}},
   };
   ScratchDir dir;
   for (const auto& [name, file] : files) dir.Write(name, file.bytes);
   std::string console = DefaultTableLine;
   std::string table = TableHeader;
+  std::string warnings;
   for (const std::string& name : dir.FrqNames()) {
     console += Banner(name) + files.at(name).report;
     table += files.at(name).row;
+    warnings += "frq-estimate: warning: " + name + ": " + files.at(name).warning + "\n";
   }
-  ExpectExit(RunBinary(Tool, dir.path(), {}), 0, console + Summary(3, 1));
+  const RunResult run = RunBinary(Tool, dir.path(), {});
+  ExpectExit(run, 0, console + Summary(3, 1));
+  EXPECT_EQ(run.errors, warnings);
   EXPECT_EQ(dir.Read("table.txt"), table);
 }
 
