@@ -3,9 +3,13 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "compare/command_line.h"
 #include "compare/comparison.h"
+#include "compare/curves.h"
+#include "compare/report.h"
 #include "compare/text.h"
 #include "input/frequency_file.h"
 #include "system/descriptors.h"
@@ -98,27 +102,45 @@ bool ReadTable(const std::string& name, FrequencyTable& table) {
   return std::nullopt;
 }
 
-// The row of the file `name`, when the reader accepts it; `refused` is set
-// when it gives none. A failure of the output is returned.
+// Where each valid file's results go: its CSV row always, its curve to
+// --curves and its entry to the report when they are asked for.
+struct Sinks {
+  Destination& csv;
+  ReplacingOutput* curves = nullptr;
+  std::vector<ReportEntry>* report = nullptr;
+  std::optional<int64_t> curves_end;  // else 2n for each file
+};
+
+// The results of the file `name`, when the reader accepts it; `refused` is
+// set when it gives none. A failure of an output is returned.
 [[nodiscard]] std::optional<Failure> WriteRow(const std::string& name, FrequencyTable& table,
-                                              Destination& destination, bool& refused) {
+                                              const Sinks& sinks, bool& refused) {
   if (!ReadTable(name, table)) {
     refused = true;
     return std::nullopt;
   }
-  return destination.Write(CsvRow(name, CompareEstimates(table)));
+  const SamplingCurve curve(CountsOf(table));
+  ComparisonRow row = CompareEstimates(table, curve);
+  if (auto failure = sinks.csv.Write(CsvRow(name, row))) return failure;
+  if (sinks.curves == nullptr && sinks.report == nullptr) return std::nullopt;
+  std::vector<CurvePoint> points = curve.Points(sinks.curves_end.value_or(2 * int64_t{table.n}));
+  if (sinks.curves != nullptr) {
+    if (auto failure = sinks.curves->Write(CurvesCsvRows(name, points))) return failure;
+  }
+  if (sinks.report != nullptr) sinks.report->push_back({name, std::move(row), std::move(points)});
+  return std::nullopt;
 }
 
-// The rows of every file the paths name. `refused` is set when a file gave
-// no row; a failure of the output ends the walk and is returned.
+// The results of every file the paths name. `refused` is set when a file
+// gave no row; a failure of an output ends the walk and is returned.
 [[nodiscard]] std::optional<Failure> WriteRows(const std::vector<std::string>& paths,
-                                               Destination& destination, bool& refused) {
+                                               const Sinks& sinks, bool& refused) {
   const auto table = std::make_unique<FrequencyTable>();
   // No path: the working directory, its entries named bare.
   const bool working_directory = paths.empty();
   for (const std::string& path : working_directory ? std::vector<std::string>{"."} : paths) {
     if (!working_directory && !IsDirectory(path)) {
-      if (auto failure = WriteRow(path, *table, destination, refused)) return failure;
+      if (auto failure = WriteRow(path, *table, sinks, refused)) return failure;
       continue;
     }
     std::vector<std::string> names;
@@ -129,7 +151,7 @@ bool ReadTable(const std::string& name, FrequencyTable& table) {
     }
     for (const std::string& name : names) {
       const std::string shown = working_directory ? name : JoinPath(path, name);
-      if (auto failure = WriteRow(shown, *table, destination, refused)) return failure;
+      if (auto failure = WriteRow(shown, *table, sinks, refused)) return failure;
     }
   }
   return std::nullopt;
@@ -169,21 +191,35 @@ int RunCompare(const std::vector<std::string>& arguments, std::string_view versi
       break;
   }
 
+  // Every output file is created before any file is read, so that one
+  // that cannot be written ends the run at once.
   ReplacingOutput output;
-  if (line.output) {
-    if (const std::optional<Failure> failure = output.Create(*line.output)) {
+  ReplacingOutput curves_output;
+  ReplacingOutput report_output;
+  const std::pair<const std::optional<std::string>*, ReplacingOutput*> files[] = {
+      {&line.output, &output}, {&line.curves, &curves_output}, {&line.report, &report_output}};
+  for (const auto& [path, file] : files) {
+    if (!*path) continue;
+    if (const std::optional<Failure> failure = file->Create(**path)) {
       Complain(*failure);
-      return 1;
+      return 1;  // the temporary files made so far go with their objects
     }
   }
   Destination destination(line.output ? &output : nullptr);
+  std::vector<ReportEntry> report;
+  const Sinks sinks{destination, line.curves ? &curves_output : nullptr,
+                    line.report ? &report : nullptr, line.curves_end};
   bool refused = false;
   std::optional<Failure> failure = destination.Write(CsvHeader());
-  if (!failure) failure = WriteRows(line.paths, destination, refused);
-  if (!failure && line.output) failure = output.Commit();
+  if (!failure && line.curves) failure = curves_output.Write(CurvesCsvHeader());
+  if (!failure) failure = WriteRows(line.paths, sinks, refused);
+  if (!failure && line.report) failure = report_output.Write(ReportHtml(report));
+  for (const auto& [path, file] : files) {
+    if (!failure && *path) failure = file->Commit();
+  }
   if (failure) {
     Complain(*failure);
-    return 1;  // the temporary file goes with `output`
+    return 1;  // the temporary files go with their objects
   }
   return refused ? 1 : 0;
 }

@@ -241,6 +241,12 @@ CurvePoint SamplingCurve::At(int64_t m) const {
   return point;
 }
 
+std::vector<CurvePoint> SamplingCurve::Points(int64_t end) const {
+  std::vector<CurvePoint> points;
+  for (const int64_t m : CurveRestarts(counts_.n, end)) points.push_back(At(m));
+  return points;
+}
+
 long double SamplingCurve::Optima(int64_t m) const {
   if (m < counts_.n) return At(m).optima;
   return ExtrapolatedOptima(static_cast<long double>(m - counts_.n));

@@ -81,6 +81,9 @@ class SamplingCurve {
   // k_m -+ 1.96 sd, the low end at least 0.
   CurvePoint At(int64_t m) const;
 
+  // The points at CurveRestarts(n, end).
+  std::vector<CurvePoint> Points(int64_t end) const;
+
   // k_m and C_m alone, for m >= 1.
   long double Optima(int64_t m) const;
   long double Coverage(int64_t m) const;
