@@ -468,7 +468,8 @@ svg text.absent { fill: #999; }
 )";
 
 // Sorts a table by the column whose header is clicked (or given Enter):
-// numbers by their data-v value, NA last, text by its letters.
+// numbers by their data-v value, NA last, text by its letters. It holds no
+// '<', so that no reader of the page can take a part of it for a tag.
 constexpr std::string_view Script = R"(
 (function () {
   function key(row, column) {
@@ -488,7 +489,7 @@ constexpr std::string_view Script = R"(
     rows.sort(function (a, b) {
       var x = key(a, column), y = key(b, column);
       if (x === null || y === null) return x === y ? 0 : x === null ? 1 : -1;
-      var order = x < y ? -1 : x > y ? 1 : 0;
+      var order = x > y ? 1 : y > x ? -1 : 0;
       return ascending ? order : -order;
     });
     rows.forEach(function (row) { body.appendChild(row); });
