@@ -1,6 +1,7 @@
 // Times frq-compare over a directory of 1000 simulated files of 30000
-// restarts, and, in this process, what a row costs beyond the census and
-// plug-in estimates it shares with frq-estimate.
+// restarts, alone and with its sampling curves and HTML report, and, in
+// this process, what a row costs beyond the census and plug-in estimates it
+// shares with frq-estimate, and what the curves and the report cost.
 //
 //   compare_benchmark PATH-TO-frq-compare
 #include <fcntl.h>
@@ -21,9 +22,12 @@
 #include <vector>
 
 #include "compare/comparison.h"
+#include "compare/curves.h"
+#include "compare/report.h"
 #include "estimators/census_interval.h"
 #include "estimators/plugin.h"
 #include "estimators/richness.h"
+#include "estimators/sampling_curve.h"
 #include "estimators/schnabel.h"
 #include "testing/landscapes.h"
 
@@ -67,15 +71,19 @@ std::vector<std::unique_ptr<FrequencyTable>> Landscapes() {
   return tables;
 }
 
-double RunCompare(const std::string& binary, const std::string& directory) {
+double RunCompare(const std::string& binary, const std::string& directory,
+                  const std::vector<std::string>& options = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {binary.c_str(), directory.c_str(), nullptr};
+  std::vector<const char*> argv = {binary.c_str()};
+  for (const std::string& option : options) argv.push_back(option.c_str());
+  argv.push_back(directory.c_str());
+  argv.push_back(nullptr);
   const auto begin = Clock::now();
   pid_t child = 0;
-  if (posix_spawn(&child, binary.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) !=
-      0) {
+  if (posix_spawn(&child, binary.c_str(), &actions, nullptr, const_cast<char**>(argv.data()),
+                  environ) != 0) {
     std::fprintf(stderr, "cannot start %s\n", binary.c_str());
     std::exit(1);
   }
@@ -119,6 +127,36 @@ int Main(int argc, char** argv) {
   std::printf("  whole rows with their CSV text   %9.3f ms  (%7.1f us a file)\n", rows * 1e3,
               rows * 1e6 / Files);
 
+  // The curves: 81 points each (40 below n, n, 40 up to 2n), with their
+  // intervals, and the two effort columns; then their CSV text and the
+  // whole report.
+  std::vector<ReportEntry> entries(tables.size());
+  const double curves = BestOf(3, [&] {
+    for (size_t i = 0; i < tables.size(); ++i) {
+      const SamplingCurve curve(CountsOf(*tables[i]));
+      entries[i].curve = curve.Points(2 * int64_t{tables[i]->n});
+      sink = static_cast<int64_t>(curve.RestartsForCoverage().value_or(0) +
+                                  curve.RestartsForChao1Share().value_or(0));
+    }
+  });
+  for (size_t i = 0; i < tables.size(); ++i) {
+    entries[i].file = "landscape-" + std::to_string(i) + ".frq";
+    entries[i].row = CompareEstimates(*tables[i]);
+  }
+  const double curves_text = BestOf(3, [&] {
+    for (const ReportEntry& entry : entries) {
+      sink = static_cast<int64_t>(CurvesCsvRows(entry.file, entry.curve).size());
+    }
+  });
+  size_t report_size = 0;
+  const double report = BestOf(3, [&] { report_size = ReportHtml(entries).size(); });
+  std::printf("  curves, 81 points, and effort    %9.3f ms  (%7.1f us a file)\n", curves * 1e3,
+              curves * 1e6 / Files);
+  std::printf("  curves' CSV text                 %9.3f ms  (%7.1f us a file)\n", curves_text * 1e3,
+              curves_text * 1e6 / Files);
+  std::printf("  the report's HTML (%4.1f MB)      %9.3f ms  (%7.1f us a file)\n",
+              static_cast<double>(report_size) / 1e6, report * 1e3, report * 1e6 / Files);
+
   // The widest intervals: k close to n, ends near 8e9; (29991, 29992) is
   // one of the cases where the sum of k terms decides an end.
   for (const auto& [k, n] :
@@ -143,6 +181,13 @@ int Main(int argc, char** argv) {
     const std::string binary = std::filesystem::absolute(argv[1]).string();
     const double wall = BestOf(3, [&] { RunCompare(binary, directory.string()); });
     std::printf("frq-compare over %d files: %.3f s wall (best of 3)\n", Files, wall);
+    const std::string curves_file = (directory / "curves.csv").string();
+    const std::string report_file = (directory / "report.html").string();
+    const double with_curves = BestOf(3, [&] {
+      RunCompare(binary, directory.string(), {"--curves", curves_file, "--report", report_file});
+    });
+    std::printf("frq-compare --curves --report over %d files: %.3f s wall (best of 3)\n", Files,
+                with_curves);
     std::filesystem::remove_all(directory);
   }
   return 0;

@@ -21,12 +21,28 @@ long double LnOnePlus(long double diff, long double den) {
   return Ln((den + diff) / den);
 }
 
-// Up to this many factors, ln C(n-m, c)/C(n, c) is summed factor by factor.
-constexpr int64_t DirectFactors = 16;
+// Up to this many factors, ln C(n-m, c)/C(n, c) is summed factor by factor
+// (as fast as the closed form up to here); and up to 16 when b is below 16.
+constexpr int64_t DirectFactors = 3;
 
 // From 16 on, all nine terms of Stirling's series leave out less than
 // 2e-23 (see estimators/stirling.h).
 constexpr int64_t StirlingFrom = 16;
+
+// Stirling's series S(x) for x >= 16 with the terms it needs there: the
+// first term left out is below 1e-30 (1/(1680 x^7) for three terms from
+// 10^4 on, 691/(360360 x^11) for five from 300 on).
+long double Series(long double x) {
+  if (x >= 1e4L) return StirlingSeries(x, 3);
+  if (x >= 300) return StirlingSeries(x, 5);
+  return StirlingSeries(x, StirlingTerms);
+}
+
+constexpr long double Infinity = std::numeric_limits<long double>::infinity();
+
+// e^-64 < 2^-92: a chance below it leaves 1 - chance at 1 in the extended
+// type, whose half unit at 1 is 2^-64.
+constexpr long double NegligibleLn = -64;
 
 // Half the width of a 95% normal interval, in standard errors, as the Chao1
 // interval of estimators/richness.h takes it.
@@ -81,7 +97,7 @@ long double FewestReaching(long double estimate, Reached reached) {
 
 long double LnMissChance(int64_t n, int64_t m, int64_t c) {
   if (m == 0 || c == 0) return 0;
-  if (m > n - c) return -std::numeric_limits<long double>::infinity();
+  if (m > n - c) return -Infinity;
   // The ratio is symmetric in m and c: the smaller of them counts the
   // factors, the larger sits in each.
   const int64_t s = std::min(m, c);
@@ -91,28 +107,27 @@ long double LnMissChance(int64_t n, int64_t m, int64_t c) {
   const long double large = static_cast<long double>(t);
   const long double rest = static_cast<long double>(b);
   const long double all = static_cast<long double>(n);
-  if (s <= DirectFactors) {
+  if (s <= DirectFactors || (b < StirlingFrom && s <= StirlingFrom)) {
     // The sum of ln(1 - t/(n - j)) over j < s: terms of one sign.
     long double sum = 0;
     for (int64_t j = 0; j < s; ++j) sum += LnOnePlus(-large, static_cast<long double>(n - j));
     return sum;
   }
   // ln (b+s)! + ln (b+t)! - ln b! - ln n! by Stirling's series, n = b+s+t;
-  // b + s, b + t and n are above 16.
-  const long double series = StirlingSeries(rest + small, StirlingTerms) +
-                             StirlingSeries(rest + large, StirlingTerms) -
-                             StirlingSeries(all, StirlingTerms);
+  // b + s, b + t and n are at least 16.
+  const long double series = Series(rest + small) + Series(rest + large) - Series(all);
   if (b >= StirlingFrom) {
     // The (x + 1/2) ln x terms regrouped into logarithms of ratios, so that
     // no term grows with n: each is about s t / b and the result about
-    // -s t / n. The -x terms and the constants cancel. s t and b n are
-    // below 2^62, exact.
+    // -s t / n, also for s = 1. The -x terms and the constants cancel. s t
+    // and b n are below 2^62, exact.
     const long double lead = (rest + 0.5L) * LnOnePlus(small * large, rest * all) -
                              small * LnOnePlus(large, rest + small) -
                              large * LnOnePlus(small, rest + large);
-    return lead + (series - StirlingSeries(rest, StirlingTerms));
+    return lead + (series - Series(rest));
   }
-  // b below 16: ln b! term by term; the result is then large (at most
+  // b below 16 (and s above 16): ln b! term by term; the result is then
+  // large (at most
   // C(b+t, b) / C(n, s)), and an error of a few units of n ln n is small
   // beside it.
   long double ln_rest_factorial = 0;
@@ -211,13 +226,21 @@ CurvePoint SamplingCurve::At(int64_t m) const {
     // C(n-c, m)/C(n, m) = C(n-c, m)/C(n-1, m) times (n-m)/n: one ratio
     // serves both sums, and both logarithms are negative.
     const long double ln_kept_share = LnOnePlus(-static_cast<long double>(m), n);
+    // Each of the c - 1 factors of C(n-c, m)/C(n-1, m) is at most
+    // (n-1-m)/(n-1): past e^-64 the chance of a miss vanishes beside 1 in
+    // the extended type, and the logarithm need not be formed.
+    const long double ln_factor_bound =
+        m < counts_.n - 1 ? LnOnePlus(-static_cast<long double>(m), n - 1) : -Infinity;
     long double optima = 0;
     long double squares = 0;
     long double coverage = coverage_residue_;
     for (const VisitClass& visit_class : counts_.classes) {
       if (visit_class.optima == 0) continue;
       const long double f = static_cast<long double>(visit_class.optima);
-      const long double ln_missed = LnMissChance(counts_.n - 1, m, visit_class.visits - 1);
+      const long double others = static_cast<long double>(visit_class.visits - 1);
+      const long double ln_missed = others > 0 && others * ln_factor_bound < NegligibleLn
+                                        ? -Infinity
+                                        : LnMissChance(counts_.n - 1, m, visit_class.visits - 1);
       const long double seen = -std::expm1(ln_missed + ln_kept_share);
       optima += f * seen;
       squares += f * seen * seen;
