@@ -306,6 +306,42 @@ SampleCounts CountsOfTable(const FrequencyTable& table) {
   return counts;
 }
 
+TEST(SamplingCurve, OnSimulatedLandscapesEveryPointIsInItsIntervalAndTheEffortIsTheFewest) {
+  for (int i = 0; i < 30; ++i) {
+    const int32_t n = i % 3 == 0 ? 30000 : 50 + 97 * i;
+    const int32_t optima = 20 + 211 * i;
+    const double skew = 0.25 * (i % 5);
+    SCOPED_TRACE("n = " + std::to_string(n) + ", optima = " + std::to_string(optima) +
+                 ", skew = " + std::to_string(skew));
+    const auto table = std::make_unique<FrequencyTable>();
+    test::SimulateRestarts(n, optima, skew, 77 + static_cast<uint64_t>(i), *table);
+    const SamplingCurve curve(CountsOfTable(*table));
+    long double previous_optima = 0;
+    long double previous_coverage = 0;
+    for (const CurvePoint& point : curve.Points(2 * int64_t{n})) {
+      EXPECT_LE(point.optima_low, point.optima) << point.m;
+      EXPECT_GE(point.optima_high, point.optima) << point.m;
+      // Both grow with m (to rounding).
+      EXPECT_GE(point.optima, previous_optima * (1 - 1e-15L)) << point.m;
+      EXPECT_GE(point.coverage, previous_coverage - 1e-15L) << point.m;
+      previous_optima = point.optima;
+      previous_coverage = point.coverage;
+    }
+    if (const ExtraRestarts t = curve.RestartsForCoverage(); t && *t > 0) {
+      const int64_t m = n + static_cast<int64_t>(*t);
+      EXPECT_GE(curve.Coverage(m), CoverageGoal);
+      EXPECT_LT(curve.Coverage(m - 1), CoverageGoal);
+    }
+    const ExtraRestarts t = curve.RestartsForChao1Share();
+    ASSERT_TRUE(t.has_value());
+    const long double goal = Chao1ShareGoal * (static_cast<long double>(curve.k()) + curve.f0());
+    EXPECT_GE(curve.Optima(n + static_cast<int64_t>(*t)), goal);
+    if (*t > 0) {
+      EXPECT_LT(curve.Optima(n + static_cast<int64_t>(*t) - 1), goal);
+    }
+  }
+}
+
 TEST(SamplingCurve, AtNItHoldsTheMainTablesChao1AndCoverage) {
   // Bit for bit after the store to double, including tables whose counts
   // contradict each other (k differs from the sum of the f_c).
