@@ -416,6 +416,7 @@ body { font: 14px/1.45 system-ui, "DejaVu Sans", sans-serif; color: #111; margin
 h1 { font-size: 22px; margin: 0 0 6px; }
 h2 { font-size: 18px; margin: 28px 0 8px; border-bottom: 1px solid #bbb; }
 h3 { font-size: 15px; margin: 0 0 4px; overflow-wrap: anywhere; }
+a.up { font-size: 12px; font-weight: normal; margin-left: 8px; }
 p { margin: 4px 0; }
 .summary { font-size: 16px; }
 .how { color: #333; max-width: 900px; }
@@ -464,6 +465,7 @@ svg text.absent { fill: #999; }
   .scroll { overflow: visible; }
   table.estimates { font-size: 8px; }
   a { color: inherit; text-decoration: none; }
+  a.up { display: none; }
 }
 )";
 
@@ -568,6 +570,20 @@ std::string VerdictTable(const std::vector<ReportEntry>& entries) {
   return html + "</tbody></table></div>\n";
 }
 
+// A CSV field as a person reads it: a whole number in groups of three
+// digits, a real to four significant digits (one decimal from 10 on, none
+// from 1000 on); the CSV's own digits are kept for sorting.
+std::string Readable(const std::string& field, std::optional<double> value) {
+  if (!value || !std::isfinite(*value) || std::fabs(*value) >= 1e15) return HtmlText(field);
+  const double magnitude = std::fabs(*value);
+  if (field.find_first_of(".e") == std::string::npos || magnitude >= 1000) return Count(*value);
+  if (magnitude >= 10) return Fixed(*value, 1);
+  char buffer[32];
+  const std::to_chars_result result =
+      std::to_chars(buffer, buffer + sizeof buffer, *value, std::chars_format::general, 4);
+  return std::string(buffer, result.ptr);
+}
+
 std::string EstimatesTable(const std::vector<ReportEntry>& entries) {
   std::string html =
       "<div class=\"scroll\"><table class=\"sortable estimates\">\n<thead><tr>"
@@ -584,7 +600,7 @@ std::string EstimatesTable(const std::vector<ReportEntry>& entries) {
       } else if (field != NoValue) {
         value = std::strtod(field.c_str(), nullptr);
       }
-      html += Cell(HtmlText(field), value);
+      html += Cell(Readable(field, value), value);
     }
     html += "</tr>\n";
   }
@@ -661,7 +677,7 @@ std::string ReportHtml(const std::vector<ReportEntry>& entries) {
     const ReportEntry& entry = entries[i];
     const VerdictKind kind = VerdictOf(entry.row);
     html += "<section class=\"file\" id=\"" + Anchor(i) + "\">\n<h3>" + HtmlText(entry.file) +
-            "</h3>\n";
+            " <a class=\"up\" href=\"#verdicts\">&#8593; verdicts</a></h3>\n";
     html += "<p class=\"verdict " + std::string(VerdictClass(kind)) + "\">" +
             VerdictSentence(entry.row) + "</p>\n";
     html += "<p>" + EstimatesSentence(entry.row) + "</p>\n";
