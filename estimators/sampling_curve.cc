@@ -21,17 +21,18 @@ long double LnOnePlus(long double diff, long double den) {
   return Ln((den + diff) / den);
 }
 
-// Up to this many factors, ln C(n-m, c)/C(n, c) is summed factor by factor
-// (as fast as the closed form up to here); and up to 16 when b is below 16.
+// Up to this many factors, the sum of their logarithms costs no more than
+// the closed form, so ln C(n-m, c)/C(n, c) is summed factor by factor; so
+// it is up to 16 factors when fewer than 16 restarts are left (b below).
 constexpr int64_t DirectFactors = 3;
 
 // From 16 on, all nine terms of Stirling's series leave out less than
 // 2e-23 (see estimators/stirling.h).
 constexpr int64_t StirlingFrom = 16;
 
-// Stirling's series S(x) for x >= 16 with the terms it needs there: the
-// first term left out is below 1e-30 (1/(1680 x^7) for three terms from
-// 10^4 on, 691/(360360 x^11) for five from 300 on).
+// Stirling's series S(x) for x >= 16 with the terms it needs there: nine
+// leave out less than 2e-23, five from 300 on and three from 10^4 on less
+// than 1e-30 (691/(360360 x^11) and 1/(1680 x^7)).
 long double Series(long double x) {
   if (x >= 1e4L) return StirlingSeries(x, 3);
   if (x >= 300) return StirlingSeries(x, 5);
@@ -119,17 +120,16 @@ long double LnMissChance(int64_t n, int64_t m, int64_t c) {
   if (b >= StirlingFrom) {
     // The (x + 1/2) ln x terms regrouped into logarithms of ratios, so that
     // no term grows with n: each is about s t / b and the result about
-    // -s t / n, also for s = 1. The -x terms and the constants cancel. s t
-    // and b n are below 2^62, exact.
+    // -s t / n. The -x terms and the constants cancel. s t and b n are
+    // below 2^62, exact.
     const long double lead = (rest + 0.5L) * LnOnePlus(small * large, rest * all) -
                              small * LnOnePlus(large, rest + small) -
                              large * LnOnePlus(small, rest + large);
     return lead + (series - Series(rest));
   }
-  // b below 16 (and s above 16): ln b! term by term; the result is then
-  // large (at most
-  // C(b+t, b) / C(n, s)), and an error of a few units of n ln n is small
-  // beside it.
+  // b below 16 (and s above 16): ln b! term by term. The result, the log
+  // of C(b+s, s) / C(n, s), lies then so far below 0 that an error of a few
+  // units of n ln n in it is small beside it.
   long double ln_rest_factorial = 0;
   for (int64_t i = 2; i <= b; ++i) ln_rest_factorial += Ln(static_cast<long double>(i));
   const long double lead = (rest + 0.5L) * Ln(all) +
