@@ -1,7 +1,9 @@
 // Times frq-compare over a directory of 1000 simulated files of 30000
-// restarts and over single files of 10^9 restarts, and, in this process,
-// what a row costs beyond the census and plug-in estimates it shares with
-// frq-estimate, for those files and for the large ones.
+// restarts, alone and with its sampling curves and HTML report, and over
+// single files of 10^9 restarts; and, in this process, what a row costs
+// beyond the census and plug-in estimates it shares with frq-estimate, for
+// those files and for the large ones, and what the curves and the report
+// cost.
 //
 //   compare_benchmark PATH-TO-frq-compare
 #include <fcntl.h>
@@ -23,10 +25,13 @@
 #include <vector>
 
 #include "compare/comparison.h"
+#include "compare/curves.h"
+#include "compare/report.h"
 #include "estimators/census_interval.h"
 #include "estimators/equal_basins.h"
 #include "estimators/plugin.h"
 #include "estimators/richness.h"
+#include "estimators/sampling_curve.h"
 #include "estimators/schnabel.h"
 #include "testing/landscapes.h"
 
@@ -137,15 +142,19 @@ std::string RecordText(const FrequencyClasses& record) {
   return text;
 }
 
-double RunCompare(const std::string& binary, const std::string& path) {
+double RunCompare(const std::string& binary, const std::string& path,
+                  const std::vector<std::string>& options = {}) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  const char* argv[] = {binary.c_str(), path.c_str(), nullptr};
+  std::vector<const char*> argv = {binary.c_str()};
+  for (const std::string& option : options) argv.push_back(option.c_str());
+  argv.push_back(path.c_str());
+  argv.push_back(nullptr);
   const auto begin = Clock::now();
   pid_t child = 0;
-  if (posix_spawn(&child, binary.c_str(), &actions, nullptr, const_cast<char**>(argv), environ) !=
-      0) {
+  if (posix_spawn(&child, binary.c_str(), &actions, nullptr, const_cast<char**>(argv.data()),
+                  environ) != 0) {
     std::fprintf(stderr, "cannot start %s\n", binary.c_str());
     std::exit(1);
   }
@@ -193,6 +202,36 @@ int Main(int argc, char** argv) {
               extras * 1e6 / Files);
   std::printf("  whole rows with their CSV text   %9.3f ms  (%7.1f us a file)\n", rows * 1e3,
               rows * 1e6 / Files);
+
+  // The curves: 81 points each (40 below n, n, 40 up to 2n), with their
+  // intervals, and the two effort columns; then their CSV text and the
+  // whole report.
+  std::vector<ReportEntry> entries(tables.size());
+  const double curves = BestOf(3, [&] {
+    for (size_t i = 0; i < tables.size(); ++i) {
+      const SamplingCurve curve(CountsOf(records[i]));
+      entries[i].curve = curve.Points(2 * int64_t{records[i].n});
+      sink = static_cast<int64_t>(curve.RestartsForCoverage().value_or(0) +
+                                  curve.RestartsForChao1Share().value_or(0));
+    }
+  });
+  for (size_t i = 0; i < tables.size(); ++i) {
+    entries[i].file = "landscape-" + std::to_string(i) + ".frq";
+    entries[i].row = CompareEstimates(records[i], {}, *scratch);
+  }
+  const double curves_text = BestOf(3, [&] {
+    for (const ReportEntry& entry : entries) {
+      sink = static_cast<int64_t>(CurvesCsvRows(entry.file, entry.curve).size());
+    }
+  });
+  size_t report_size = 0;
+  const double report = BestOf(3, [&] { report_size = ReportHtml(entries).size(); });
+  std::printf("  curves, 81 points, and effort    %9.3f ms  (%7.1f us a file)\n", curves * 1e3,
+              curves * 1e6 / Files);
+  std::printf("  curves' CSV text                 %9.3f ms  (%7.1f us a file)\n", curves_text * 1e3,
+              curves_text * 1e6 / Files);
+  std::printf("  the report's HTML (%4.1f MB)      %9.3f ms  (%7.1f us a file)\n",
+              static_cast<double>(report_size) / 1e6, report * 1e3, report * 1e6 / Files);
 
   // The widest intervals: k close to n, ends near 8e9; (29991, 29992) is
   // one of the cases where quadruple precision decides an end, as
@@ -252,6 +291,14 @@ int Main(int argc, char** argv) {
       std::printf("frq-compare on %-34s %7.3f ms wall (best of 5)\n", file.name,
                   BestOf(5, [&] { RunCompare(binary, path.string()); }) * 1e3);
     }
+    const std::string curves_file = (directory / "curves.csv").string();
+    const std::string report_file = (directory / "report.html").string();
+    const double with_curves = BestOf(3, [&] {
+      RunCompare(binary, (directory / "many").string(),
+                 {"--curves", curves_file, "--report", report_file});
+    });
+    std::printf("frq-compare --curves --report over %d files: %.3f s wall (best of 3)\n", Files,
+                with_curves);
     std::filesystem::remove_all(directory);
   }
   return 0;

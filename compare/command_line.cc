@@ -1,5 +1,8 @@
 #include "compare/command_line.h"
 
+#include <charconv>
+#include <utility>
+
 namespace frq {
 
 namespace {
@@ -9,6 +12,34 @@ CommandLine UsageError(std::string error) {
   line.action = CompareAction::UsageError;
   line.error = std::move(error);
   return line;
+}
+
+// The option of `argument` among the long ones that take a value:
+// "--name VALUE" (the next argument, whatever it is) or "--name=VALUE".
+// Sets `value` and returns true when `argument` is that option.
+bool LongOption(std::string_view name, const std::vector<std::string>& arguments, size_t& i,
+                std::optional<std::string>& value) {
+  const std::string& argument = arguments[i];
+  if (argument.compare(0, name.size(), name) != 0) return false;
+  if (argument.size() == name.size()) {
+    value = i + 1 < arguments.size() ? arguments[++i] : std::string();
+    return true;
+  }
+  if (argument[name.size()] != '=') return false;
+  value = argument.substr(name.size() + 1);
+  return true;
+}
+
+// M of --curves-end: plain decimal digits, from 1 to MaxCurvesEnd.
+std::optional<int64_t> CurvesEnd(const std::string& text) {
+  int64_t end = 0;
+  const char* last = text.data() + text.size();
+  const std::from_chars_result result = std::from_chars(text.data(), last, end);
+  if (text.empty() || text[0] == '-' || text[0] == '+' || result.ec != std::errc() ||
+      result.ptr != last || end < 1 || end > MaxCurvesEnd) {
+    return std::nullopt;
+  }
+  return end;
 }
 
 }  // namespace
@@ -22,6 +53,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       line.paths.push_back(argument);
       continue;
     }
+    std::optional<std::string> value;
     if (argument == "--") {
       options_ended = true;
     } else if (argument == "--help") {
@@ -30,6 +62,20 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--version") {
       line.action = CompareAction::Version;
       return line;
+    } else if (LongOption("--curves-end", arguments, i, value)) {
+      if (line.curves_end) return UsageError("option '--curves-end' given twice");
+      line.curves_end = CurvesEnd(*value);
+      if (!line.curves_end) {
+        return UsageError("option '--curves-end' needs a whole number of restarts from 1 to " +
+                          std::to_string(MaxCurvesEnd));
+      }
+    } else if (LongOption("--curves", arguments, i, value) ||
+               LongOption("--report", arguments, i, value)) {
+      const std::string name = argument.substr(0, argument.find('='));
+      std::optional<std::string>& file = name == "--curves" ? line.curves : line.report;
+      if (file) return UsageError("option '" + name + "' given twice");
+      if (value->empty()) return UsageError("option '" + name + "' needs a FILE");
+      file = std::move(*value);
     } else if (argument.compare(0, 2, "-o") == 0) {
       if (line.output) return UsageError("option '-o' given twice");
       std::string file = argument.substr(2);
@@ -40,28 +86,48 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       return UsageError("unknown option '" + argument + "'");
     }
   }
+  // Two outputs in one file: the one committed last would replace the
+  // other whole.
+  const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
+      {"-o", &line.output}, {"--curves", &line.curves}, {"--report", &line.report}};
+  for (size_t a = 0; a < 3; ++a) {
+    for (size_t b = a + 1; b < 3; ++b) {
+      if (*outputs[a].second && *outputs[a].second == *outputs[b].second) {
+        return UsageError(std::string("options '") + outputs[a].first + "' and '" +
+                          outputs[b].first + "' name the same FILE");
+      }
+    }
+  }
   return line;
 }
 
 std::string_view UsageText() {
-  return "Usage: frq-compare [-o FILE] [--help] [--version] [PATH...]\n";
+  return "Usage: frq-compare [-o FILE] [--curves FILE] [--curves-end M] [--report FILE]\n"
+         "                   [--help] [--version] [PATH...]\n";
 }
 
 std::string_view HelpText() {
-  return R"(Usage: frq-compare [-o FILE] [--help] [--version] [PATH...]
+  return R"(Usage: frq-compare [-o FILE] [--curves FILE] [--curves-end M] [--report FILE]
+                   [--help] [--version] [PATH...]
 Puts the census and plug-in estimates of frq-estimate beside the exact
 census maximum-likelihood estimate, a test of its model and the species
-richness estimators of ecology, with standard errors and 95% intervals, one
-CSV row per frequency file (any n up to 2147483647).
+richness estimators of ecology, with standard errors and 95% intervals, and
+the restarts still needed, one CSV row per frequency file (any n up to
+2147483647); draws each file's sampling curve on request.
 
 Each PATH is a frequency file (any name) or a directory, whose entries
 ending in ".frq" (any letter case) are read in byte order of their names.
 Without PATH the working directory is read.
 
-  -o FILE    write the CSV to FILE instead of standard output; FILE is
-             replaced only when the run ends, never left half written
-  --help     print this help and exit
-  --version  print the version and exit
+  -o FILE          write the CSV to FILE instead of standard output
+  --curves FILE    write every file's sampling curve to FILE, as CSV
+  --curves-end M   end the curves at M restarts (default: twice each file's
+                   n; never below n; at most 10^15)
+  --report FILE    write an HTML page to FILE: a verdict per file, the
+                   table, and each file's curves drawn
+  --help           print this help and exit
+  --version        print the version and exit
+Each FILE is replaced only when the run ends, never left half written.
 
 Columns (NA: no value; Inf: infinite):
   file          the path as given, or as found under a directory
@@ -88,6 +154,13 @@ Columns (NA: no value; Inf: infinite):
   jack_bo, jack_order
                 jackknife of the order (1 to 5) Burnham and Overton's test
                 selects, and that order
+  more_restarts_c99
+                extra restarts after which the extrapolated coverage reaches
+                0.99; 0 when it has; NA when it cannot grow (no optimum found
+                twice)
+  more_restarts_g90
+                extra restarts after which the extrapolated number of optima
+                reaches 0.9 Chao1; 0 when it has
   notes         words for what the file contradicts and for each missing
                 or flagged value (empty when there is none):
                 counts_exceed_n counts_short_of_n multiplicity_repeated
@@ -95,11 +168,15 @@ Columns (NA: no value; Inf: infinite):
                 schnabel_overflow plugin_overflow no_finite_mle
                 interval_unbounded no_likelihood_interval interval_overflow
                 one_restart ace_undefined no_rare_optima negative_variance
-                equal_basins_untested jack2_below_k
+                equal_basins_untested jack2_below_k coverage_cannot_grow
+
+Curves (--curves): file, m, method (interpolated below n, observed at n,
+extrapolated above), k_m (expected distinct optima after m restarts) with
+its 95% interval k_m_low, k_m_high, and coverage_m.
 
 A refused or unreadable file gets one line "frq-compare: NAME: reason" on
 standard error and no row. Exit status: 0 when every file gave a row, 1
-when a file was refused or could not be read, or the output could not be
+when a file was refused or could not be read, or an output could not be
 written, 2 for a usage error. See man frq-compare for every formula.
 )";
 }

@@ -1,9 +1,11 @@
 // The command line of frq-compare:
-//   frq-compare [-o FILE] [--help] [--version] [PATH...]
-// Options and paths may come in any order; "--" ends the options, and
-// "-oFILE" is "-o FILE".
+//   frq-compare [-o FILE] [--curves FILE] [--curves-end M] [--report FILE]
+//               [--help] [--version] [PATH...]
+// Options and paths may come in any order; "--" ends the options, "-oFILE"
+// is "-o FILE", and "--curves=FILE" is "--curves FILE" (so for the others).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,16 +15,25 @@ namespace frq {
 
 enum class CompareAction { Run, Help, Version, UsageError };
 
+// The largest end of the curves that --curves-end takes: 10^15 restarts,
+// below 2^53, so that every m is exact in a double too.
+inline constexpr int64_t MaxCurvesEnd = 1000000000000000;
+
 struct CommandLine {
   CompareAction action = CompareAction::Run;
   std::optional<std::string> output;  // FILE of -o
+  std::optional<std::string> curves;  // FILE of --curves
+  std::optional<std::string> report;  // FILE of --report
+  std::optional<int64_t> curves_end;  // M of --curves-end; else 2n for each file
   std::vector<std::string> paths;     // in the order given
   std::string error;                  // what is wrong, for UsageError
 };
 
 // --help and --version take effect where they stand: what comes after them
-// is not looked at. A usage error is an unknown option, -o without a FILE
-// (or with an empty one), or -o given twice.
+// is not looked at. A usage error is an unknown option, an option without
+// its value (or with an empty one), an option given twice, an end that is
+// not a whole number from 1 to MaxCurvesEnd, or one FILE named by two of
+// -o, --curves and --report.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage line, LF-ended.

@@ -7,9 +7,13 @@
 #include <cerrno>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "compare/command_line.h"
 #include "compare/comparison.h"
+#include "compare/curves.h"
+#include "compare/report.h"
 #include "compare/text.h"
 #include "input/frequency_file.h"
 #include "system/descriptors.h"
@@ -160,11 +164,20 @@ Plan PlanRun(const std::vector<std::string>& paths) {
   return plan;
 }
 
-// The rows of every file of the plan; `refused` is set when a file gave no
-// row. A failure of the output ends the walk and is returned. On a
-// terminal, names are shown as the console shows them; elsewhere as they
-// are (CSV quoting keeps every name whole).
-[[nodiscard]] std::optional<Failure> WriteRows(const Plan& plan, Destination& destination,
+// Where each valid file's results go: its CSV row always, its curve to
+// --curves and its entry to the report when they are asked for.
+struct Sinks {
+  Destination& csv;
+  ReplacingOutput* curves = nullptr;
+  std::vector<ReportEntry>* report = nullptr;
+  std::optional<int64_t> curves_end;  // else 2n for each file
+};
+
+// The results of every file of the plan; `refused` is set when a file gave
+// no row. A failure of an output ends the walk and is returned. On a
+// terminal, names in the CSV are shown as the console shows them;
+// elsewhere as they are (CSV quoting keeps every name whole).
+[[nodiscard]] std::optional<Failure> WriteRows(const Plan& plan, const Sinks& sinks,
                                                bool printable_names, bool& refused) {
   // What every row reuses: the record, and the table the plug-in is
   // computed on.
@@ -181,43 +194,69 @@ Plan PlanRun(const std::vector<std::string>& paths) {
       refused = true;
       continue;
     }
+    const SamplingCurve curve(CountsOf(record));
+    ComparisonRow row = CompareEstimates(record, flags, *table, curve);
     const std::string shown = printable_names ? PrintableName(step.file) : step.file;
-    if (auto failure = destination.Write(CsvRow(shown, CompareEstimates(record, flags, *table)))) {
-      return failure;
+    if (auto failure = sinks.csv.Write(CsvRow(shown, row))) return failure;
+    if (sinks.curves == nullptr && sinks.report == nullptr) continue;
+    std::vector<CurvePoint> points = curve.Points(sinks.curves_end.value_or(2 * int64_t{record.n}));
+    if (sinks.curves != nullptr) {
+      if (auto failure = sinks.curves->Write(CurvesCsvRows(step.file, points))) return failure;
+    }
+    if (sinks.report != nullptr) {
+      sinks.report->push_back({step.file, std::move(row), std::move(points)});
     }
   }
   return std::nullopt;
 }
 
-// The run proper: the plan, the guarded output, the rows; the status.
+// The run proper: the plan, the guarded outputs, the rows; the status.
 int Run(const CommandLine& line) {
   const Plan plan = PlanRun(line.paths);
+  // Every output file is created before any file is read, so that one that
+  // cannot be written ends the run at once; none may be a file the run
+  // reads.
   ReplacingOutput output;
-  if (line.output) {
-    if (const std::optional<Failure> failure = output.Create(*line.output, plan.inputs)) {
+  ReplacingOutput curves_output;
+  ReplacingOutput report_output;
+  const std::pair<const std::optional<std::string>*, ReplacingOutput*> files[] = {
+      {&line.output, &output}, {&line.curves, &curves_output}, {&line.report, &report_output}};
+  for (const auto& [path, file] : files) {
+    if (!*path) continue;
+    if (const std::optional<Failure> failure = file->Create(**path, plan.inputs)) {
       Complain(*failure);
-      return 1;
+      return 1;  // nothing of any output is left
     }
   }
   Destination destination(line.output ? &output : nullptr);
+  std::vector<ReportEntry> report;
+  const Sinks sinks{destination, line.curves ? &curves_output : nullptr,
+                    line.report ? &report : nullptr, line.curves_end};
   const bool printable_names = !line.output && ::isatty(1) == 1;
   bool refused = false;
   std::optional<Failure> failure = destination.Write(CsvHeader());
-  if (!failure) failure = WriteRows(plan, destination, printable_names, refused);
+  if (!failure && line.curves) failure = curves_output.Write(CurvesCsvHeader());
+  if (!failure) failure = WriteRows(plan, sinks, printable_names, refused);
+  if (!failure && line.report) failure = report_output.Write(ReportHtml(report));
   if (failure) {
     Complain(*failure);
-    return 1;  // the output stays as it was
+    return 1;  // the outputs stay as they were
   }
-  if (!line.output) return refused ? 1 : 0;
   if (!plan.complete) {
     // A path that is missing or a directory that could not be listed: the
-    // output would lack what the user asked for.
-    Complain(PrintableName(*line.output), "left as it was: not every path given could be read");
+    // outputs would lack what the user asked for.
+    for (const auto& [path, file] : files) {
+      if (*path)
+        Complain(PrintableName(**path), "left as it was: not every path given could be read");
+    }
     return 1;
   }
-  if (const std::optional<Failure> commit = output.Commit()) {
-    Complain(*commit);
-    return 1;
+  for (const auto& [path, file] : files) {
+    if (!*path) continue;
+    if (const std::optional<Failure> commit = file->Commit()) {
+      Complain(*commit);
+      return 1;
+    }
   }
   return refused ? 1 : 0;
 }

@@ -1,6 +1,8 @@
 #include "compare/comparison.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "compare/text.h"
 #include "estimators/equal_basins.h"
@@ -17,9 +19,9 @@ constexpr std::string_view NoteWords[] = {
     "data_after_n",          "n_above_30000",      "schnabel_overflow",      "plugin_overflow",
     "no_finite_mle",         "interval_unbounded", "no_likelihood_interval", "interval_overflow",
     "one_restart",           "ace_undefined",      "no_rare_optima",         "negative_variance",
-    "equal_basins_untested", "jack2_below_k",
+    "equal_basins_untested", "jack2_below_k",      "coverage_cannot_grow",
 };
-static_assert(std::size(NoteWords) == static_cast<size_t>(Note::Jack2BelowK) + 1);
+static_assert(std::size(NoteWords) == static_cast<size_t>(Note::CoverageCannotGrow) + 1);
 
 void Mark(ComparisonRow& row, Note note, bool holds = true) {
   if (holds) row.notes |= uint32_t{1} << static_cast<uint32_t>(note);
@@ -41,12 +43,102 @@ std::string EndField(int64_t value, bool infinite) {
   return infinite ? std::string(InfiniteValue) : IntegerField(value);
 }
 
+using Row = ComparisonRow;
+
+// census_mle is M* for k < n and infinite for k >= n; the ends follow the
+// interval.
+std::string CensusMle(const Row& row) {
+  const std::optional<CensusInterval>& interval = row.census_interval;
+  const bool finite = interval && !interval->unbounded;
+  return finite ? IntegerField(interval->best) : std::string(InfiniteValue);
+}
+std::string CensusLow(const Row& row) {
+  return row.census_interval ? IntegerField(row.census_interval->low) : std::string(NoValue);
+}
+std::string CensusHigh(const Row& row) {
+  const std::optional<CensusInterval>& interval = row.census_interval;
+  if (!interval || interval->high_beyond_range) return std::string(NoValue);
+  return EndField(interval->high, interval->unbounded);
+}
+
+std::string NotesField(const Row& row) {
+  std::string notes;
+  for (uint32_t note = 0; note < std::size(NoteWords); ++note) {
+    if (!row.Has(static_cast<Note>(note))) continue;
+    if (!notes.empty()) notes += ' ';
+    notes += NoteWords[note];
+  }
+  return notes;
+}
+
+// The columns after `file`, in order: the one place that names them and
+// says what each holds. `notes` stays last.
+struct Column {
+  std::string_view name;
+  std::string (*field)(const Row&);
+};
+constexpr Column Columns[] = {
+    {"n", [](const Row& row) { return IntegerField(row.n); }},
+    {"k", [](const Row& row) { return IntegerField(row.k); }},
+    {"f1", [](const Row& row) { return IntegerField(row.f1); }},
+    {"f2", [](const Row& row) { return IntegerField(row.f2); }},
+    {"coverage", [](const Row& row) { return RealField(row.richness.coverage); }},
+    {"schnabel", [](const Row& row) { return IntegerField(row.schnabel); }},
+    {"schnabel_low", CensusLow},
+    {"schnabel_high", CensusHigh},
+    {"plugin", [](const Row& row) { return IntegerField(row.plugin); }},
+    {"chao1", [](const Row& row) { return RealField(row.richness.chao1); }},
+    {"chao1_se", [](const Row& row) { return RealField(row.richness.chao1_se); }},
+    {"chao1_low", [](const Row& row) { return RealField(row.richness.chao1_low); }},
+    {"chao1_high", [](const Row& row) { return RealField(row.richness.chao1_high); }},
+    {"ace", [](const Row& row) { return RealField(row.richness.ace); }},
+    {"jack1", [](const Row& row) { return RealField(row.richness.jack1); }},
+    {"jack1_se", [](const Row& row) { return RealField(row.richness.jack1_se); }},
+    {"jack2", [](const Row& row) { return RealField(row.richness.jack2); }},
+    {"census_mle", CensusMle},
+    {"equal_basins_p", [](const Row& row) { return RealField(row.equal_basins_p); }},
+    {"f3", [](const Row& row) { return IntegerField(row.f3); }},
+    {"f4", [](const Row& row) { return IntegerField(row.f4); }},
+    {"ichao1", [](const Row& row) { return RealField(row.richness.ichao1); }},
+    {"ace_se", [](const Row& row) { return RealField(row.richness.ace_se); }},
+    {"ace1", [](const Row& row) { return RealField(row.richness.ace1); }},
+    {"jack_bo", [](const Row& row) { return RealField(row.richness.jack_bo); }},
+    {"jack_order", [](const Row& row) { return IntegerField(row.richness.jack_order); }},
+    {"more_restarts_c99", [](const Row& row) { return WholeField(row.more_restarts_c99); }},
+    {"more_restarts_g90", [](const Row& row) { return WholeField(row.more_restarts_g90); }},
+    {"notes", NotesField},
+};
+
+std::string HeaderLine() {
+  std::string line = "file";
+  for (const Column& column : Columns) {
+    line += ',';
+    line += column.name;
+  }
+  line += '\n';
+  return line;
+}
+
 }  // namespace
 
 std::string_view NoteWord(Note note) { return NoteWords[static_cast<size_t>(note)]; }
 
+SampleCounts CountsOf(const FrequencyClasses& record) {
+  SampleCounts counts{record.n, record.k, {}};
+  counts.classes.reserve(record.classes.size());
+  for (const FrequencyClass& entry : record.classes) {
+    counts.classes.push_back({entry.visits, entry.optima});
+  }
+  return counts;
+}
+
 ComparisonRow CompareEstimates(const FrequencyClasses& record, const ReadFlags& flags,
                                FrequencyTable& scratch) {
+  return CompareEstimates(record, flags, scratch, SamplingCurve(CountsOf(record)));
+}
+
+ComparisonRow CompareEstimates(const FrequencyClasses& record, const ReadFlags& flags,
+                               FrequencyTable& scratch, const SamplingCurve& curve) {
   ComparisonRow row;
   row.n = record.n;
   row.k = record.k;
@@ -92,67 +184,35 @@ ComparisonRow CompareEstimates(const FrequencyClasses& record, const ReadFlags& 
   Mark(row, Note::NoRareOptima, r.no_rare_optima);
   Mark(row, Note::NegativeVariance, r.negative_variance);
   Mark(row, Note::Jack2BelowK, r.jack2 && *r.jack2 < record.k);
+
+  row.more_restarts_c99 = curve.RestartsForCoverage();
+  row.more_restarts_g90 = curve.RestartsForChao1Share();
+  Mark(row, Note::CoverageCannotGrow, !row.more_restarts_c99);
   return row;
 }
 
+std::vector<std::string_view> ColumnNames() {
+  std::vector<std::string_view> names;
+  for (const Column& column : Columns) names.push_back(column.name);
+  return names;
+}
+
+std::vector<std::string> RowFields(const ComparisonRow& row) {
+  std::vector<std::string> fields;
+  for (const Column& column : Columns) fields.push_back(column.field(row));
+  return fields;
+}
+
 std::string_view CsvHeader() {
-  return "file,n,k,f1,f2,coverage,schnabel,schnabel_low,schnabel_high,plugin,"
-         "chao1,chao1_se,chao1_low,chao1_high,ace,jack1,jack1_se,jack2,"
-         "census_mle,equal_basins_p,f3,f4,ichao1,ace_se,ace1,jack_bo,jack_order,notes\n";
+  static const std::string header = HeaderLine();
+  return header;
 }
 
 std::string CsvRow(std::string_view file, const ComparisonRow& row) {
-  const std::optional<CensusInterval>& interval = row.census_interval;
-  const RichnessEstimates& r = row.richness;
-  // census_mle is M* for k < n and infinite for k >= n; the ends follow
-  // the interval.
-  const bool finite = interval && !interval->unbounded;
-  const std::string census_mle = finite ? IntegerField(interval->best) : std::string(InfiniteValue);
-  const std::string low = interval ? IntegerField(interval->low) : std::string(NoValue);
-  std::string high = std::string(NoValue);
-  if (interval && !interval->high_beyond_range) {
-    high = EndField(interval->high, interval->unbounded);
-  }
-  std::string notes;
-  for (uint32_t note = 0; note < std::size(NoteWords); ++note) {
-    if (!row.Has(static_cast<Note>(note))) continue;
-    if (!notes.empty()) notes += ' ';
-    notes += NoteWords[note];
-  }
-  const std::string fields[] = {
-      CsvField(file),
-      IntegerField(row.n),
-      IntegerField(row.k),
-      IntegerField(row.f1),
-      IntegerField(row.f2),
-      RealField(r.coverage),
-      IntegerField(row.schnabel),
-      low,
-      high,
-      IntegerField(row.plugin),
-      RealField(r.chao1),
-      RealField(r.chao1_se),
-      RealField(r.chao1_low),
-      RealField(r.chao1_high),
-      RealField(r.ace),
-      RealField(r.jack1),
-      RealField(r.jack1_se),
-      RealField(r.jack2),
-      census_mle,
-      RealField(row.equal_basins_p),
-      IntegerField(row.f3),
-      IntegerField(row.f4),
-      RealField(r.ichao1),
-      RealField(r.ace_se),
-      RealField(r.ace1),
-      RealField(r.jack_bo),
-      IntegerField(r.jack_order),
-      notes,
-  };
-  std::string line;
-  for (const std::string& field : fields) {
-    if (&field != fields) line += ',';
-    line += field;
+  std::string line = CsvField(file);
+  for (const Column& column : Columns) {
+    line += ',';
+    line += column.field(row);
   }
   line += '\n';
   return line;

@@ -1,16 +1,19 @@
 // One row of frq-compare: the census and plug-in estimates of frq-estimate
-// beside the exact census maximiser, a test of its model and the ecology
-// estimators, for one frequency file, with notes on what the file
-// contradicts and on every value it leaves undefined; and its CSV line.
+// beside the exact census maximiser, a test of its model, the ecology
+// estimators and the restarts still needed, for one frequency file, with
+// notes on what the file contradicts and on every value it leaves
+// undefined; and its CSV line.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "estimators/census_interval.h"
 #include "estimators/richness.h"
+#include "estimators/sampling_curve.h"
 #include "input/frequency_classes.h"
 #include "input/frequency_file.h"
 #include "input/frequency_table.h"
@@ -38,6 +41,7 @@ enum class Note : uint32_t {
   NegativeVariance,      // chao1_se and its interval, or ace_se
   EqualBasinsUntested,   // equal_basins_p: the counts contradict n or k
   Jack2BelowK,           // jack2 lies below k (a value, flagged)
+  CoverageCannotGrow,    // more_restarts_c99: no optimum found twice (or n = 1)
 };
 
 // The words of the notes column, by Note.
@@ -55,17 +59,31 @@ struct ComparisonRow {
   std::optional<int32_t> plugin;                  // none when it overflows or n > 30000
   std::optional<double> equal_basins_p;
   RichnessEstimates richness;
+  ExtraRestarts more_restarts_c99;  // none when the coverage cannot grow
+  ExtraRestarts more_restarts_g90;
   uint32_t notes = 0;  // bit Note set for each note
 
   bool Has(Note note) const { return (notes >> static_cast<uint32_t>(note) & 1) != 0; }
 };
 
-// The row of a record the reader accepted, with the flags it read.
-// `scratch` is a table the plug-in is computed on for n <= 30000, refilled
-// from the record: the census and plug-in are the very calls frq-estimate
-// makes on that file, so their values are its own, bit for bit.
+// The classes f[1..n] of a record the reader accepted, as the sampling
+// curve takes them: those with optima, in increasing c.
+SampleCounts CountsOf(const FrequencyClasses& record);
+
+// The row of a record the reader accepted, with the flags it read and
+// `curve` its sampling curve. `scratch` is a table the plug-in is computed
+// on for n <= 30000, refilled from the record: the census and plug-in are
+// the very calls frq-estimate makes on that file, so their values are its
+// own, bit for bit.
+ComparisonRow CompareEstimates(const FrequencyClasses& record, const ReadFlags& flags,
+                               FrequencyTable& scratch, const SamplingCurve& curve);
 ComparisonRow CompareEstimates(const FrequencyClasses& record, const ReadFlags& flags,
                                FrequencyTable& scratch);
+
+// The names of the columns after `file`, and the fields of a row in them,
+// as the CSV line has them.
+std::vector<std::string_view> ColumnNames();
+std::vector<std::string> RowFields(const ComparisonRow& row);
 
 // The CSV header line, LF-ended.
 std::string_view CsvHeader();

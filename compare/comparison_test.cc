@@ -46,6 +46,8 @@ const std::vector<std::string> Columns = {"file",
                                           "ace1",
                                           "jack_bo",
                                           "jack_order",
+                                          "more_restarts_c99",
+                                          "more_restarts_g90",
                                           "notes"};
 
 size_t Column(const std::string& name) {
@@ -65,7 +67,7 @@ TEST(CsvHeader, NamesTheColumnsInOrder) {
   EXPECT_EQ(CsvHeader(),
             "file,n,k,f1,f2,coverage,schnabel,schnabel_low,schnabel_high,plugin,chao1,chao1_se,"
             "chao1_low,chao1_high,ace,jack1,jack1_se,jack2,census_mle,equal_basins_p,f3,f4,ichao1,"
-            "ace_se,ace1,jack_bo,jack_order,notes\n");
+            "ace_se,ace1,jack_bo,jack_order,more_restarts_c99,more_restarts_g90,notes\n");
   EXPECT_EQ(CsvFields(CsvHeader()), Columns);
 }
 
@@ -97,6 +99,9 @@ TEST(CsvRow, EveryValueInItsColumn) {
       {"f3", "0"},
       {"f4", "0"},
       {"jack_order", "1"},
+      // From mpmath (testing/sampling_curve_reference.py).
+      {"more_restarts_c99", "23"},
+      {"more_restarts_g90", "7"},
       {"notes", ""},
   };
   for (const auto& [name, value] : exact) EXPECT_EQ(fields[Column(name)], value) << name;
@@ -139,9 +144,9 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
        25,
        {{1, 25}},
        {},
-       {"schnabel", "ace", "ace_se", "ace1"},
+       {"schnabel", "ace", "ace_se", "ace1", "more_restarts_c99"},
        {"schnabel_high", "census_mle"},
-       "schnabel_overflow no_finite_mle interval_unbounded ace_undefined"},
+       "schnabel_overflow no_finite_mle interval_unbounded ace_undefined coverage_cannot_grow"},
       // 40000 singletons claimed in 10 restarts: the plug-in's first-repeat
       // draw lies beyond any table and overflows; so does the census (k > n).
       {"singletons beyond n",
@@ -149,18 +154,18 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
        {{1, 40000}},
        {.counts_exceed_n = true},
        {"schnabel", "schnabel_low", "schnabel_high", "plugin", "equal_basins_p", "ace", "ace_se",
-        "ace1"},
+        "ace1", "more_restarts_c99"},
        {"census_mle"},
        "counts_exceed_n schnabel_overflow plugin_overflow no_finite_mle no_likelihood_interval "
-       "ace_undefined equal_basins_untested"},
+       "ace_undefined equal_basins_untested coverage_cannot_grow"},
       // One restart: the coverage is 0/0 (the census of k = 1 is 1).
       {"one restart",
        1,
        {{1, 1}},
        {},
-       {"coverage", "ace", "ace_se", "ace1"},
+       {"coverage", "ace", "ace_se", "ace1", "more_restarts_c99"},
        {"schnabel_high", "census_mle"},
-       "no_finite_mle interval_unbounded one_restart ace_undefined"},
+       "no_finite_mle interval_unbounded one_restart ace_undefined coverage_cannot_grow"},
       // No optimum found 10 times or fewer: vegan's standard error of ACE
       // is 0/0, ACE itself k.
       {"no rare optima", 50, {{20, 1}, {30, 1}}, {}, {"ace_se"}, {}, "no_rare_optima"},
@@ -211,7 +216,7 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
 
 TEST(CsvRow, NotesHaveAWordEach) {
   std::vector<std::string> words;
-  for (uint32_t note = 0; note <= static_cast<uint32_t>(Note::Jack2BelowK); ++note) {
+  for (uint32_t note = 0; note <= static_cast<uint32_t>(Note::CoverageCannotGrow); ++note) {
     const std::string word(NoteWord(static_cast<Note>(note)));
     EXPECT_EQ(word.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_"), std::string::npos)
         << word;

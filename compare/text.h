@@ -1,4 +1,5 @@
-// Text forms of the values frq-compare writes: CSV fields (RFC 4180).
+// Text forms of the values frq-compare writes: CSV fields (RFC 4180) and
+// text for its HTML report.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +25,16 @@ std::string RealField(std::optional<double> value);
 
 // Plain decimal; NoValue for none.
 std::string IntegerField(std::optional<int64_t> value);
+
+// A whole number held in an extended real: plain decimal up to 2^53, the
+// shortest form of the nearest double above (exact no longer), NoValue for
+// none.
+std::string WholeField(std::optional<long double> value);
+
+// `text` as HTML text or attribute value: & < > " ' as character
+// references, every control byte and every byte that is not part of valid
+// UTF-8 as a visible escape (\r, \n, \t, \e, \xHH), so that a file name
+// can neither end the text it stands in nor be misread by the browser.
+std::string HtmlText(std::string_view text);
 
 }  // namespace frq

@@ -77,5 +77,35 @@ TEST(IntegerField, PlainDecimalBeyond32Bits) {
   EXPECT_EQ(IntegerField(std::nullopt), "NA");
 }
 
+TEST(WholeField, ExactUpTo2To53ThenTheNearestDouble) {
+  EXPECT_EQ(WholeField(0.0L), "0");
+  EXPECT_EQ(WholeField(6164102775.0L), "6164102775");
+  EXPECT_EQ(WholeField(0x1p53L), "9007199254740992");
+  EXPECT_EQ(WholeField(0x1p53L + 2), "9007199254740994");  // past 2^53, as a double
+  EXPECT_EQ(WholeField(1e19L), "1e+19");
+  EXPECT_EQ(WholeField(std::nullopt), "NA");
+}
+
+TEST(HtmlText, EscapesMarkupControlBytesAndBrokenUtf8) {
+  struct Case {
+    std::string text, html;
+  };
+  const Case cases[] = {
+      {"plain.frq", "plain.frq"},
+      {"<img src=x onerror=alert(1)>.frq", "&lt;img src=x onerror=alert(1)&gt;.frq"},
+      {"a&b \"c\" 'd'", "a&amp;b &quot;c&quot; &#39;d&#39;"},
+      {"line\nbreak\r\t\x1b[2J\x7f", "line\\nbreak\\r\\t\\e[2J\\x7F"},
+      {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      // A stray continuation, a lead byte before '<', an overlong '/', a
+      // surrogate, a cut sequence at the end.
+      {"\x80<\xc3<\xc0\xaf\xed\xa0\x80\xe2\x82",
+       "\\x80&lt;\\xC3&lt;\\xC0\\xAF\\xED\\xA0\\x80\\xE2\\x82"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.html);
+    EXPECT_EQ(HtmlText(c.text), c.html);
+  }
+}
+
 }  // namespace
 }  // namespace frq

@@ -5,13 +5,20 @@
 // tests of compare/; here they are the program's bytes as it writes them.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+#ifdef FRQ_HAVE_PNG
+#include <png.h>
+#endif
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "testing/fields.h"
@@ -26,24 +33,25 @@ const std::string Estimate = FRQ_ESTIMATE_BINARY;
 const std::string Header =
     "file,n,k,f1,f2,coverage,schnabel,schnabel_low,schnabel_high,plugin,chao1,chao1_se,"
     "chao1_low,chao1_high,ace,jack1,jack1_se,jack2,census_mle,equal_basins_p,f3,f4,ichao1,ace_se,"
-    "ace1,jack_bo,jack_order,notes\n";
+    "ace1,jack_bo,jack_order,more_restarts_c99,more_restarts_g90,notes\n";
 
 // n = 5, one optimum found 5 times: every estimate is 1, coverage 1, no
 // spread (the interval of k = 1, n = 5 ends at e^(1.92073/4) < 2), p = 1
 // (k = 1 allows one pattern), ACE's standard error 0 (vegan), jackknife
-// order 1, no note.
+// order 1, no restart needed, no note.
 constexpr const char* OneOptimum = "5\r\n5 1\r\n";
 std::string OneOptimumRow(const std::string& file) {
-  return file + ",5,1,0,0,1,1,1,1,1,1,0,1,1,1,1,0,1,1,1,0,0,1,0,1,1,1,\n";
+  return file + ",5,1,0,0,1,1,1,1,1,1,0,1,1,1,1,0,1,1,1,0,0,1,0,1,1,1,0,0,\n";
 }
 
-// n = 10, f1 = 4, f2 = 3 (the values of CsvRow's unit test).
+// n = 10, f1 = 4, f2 = 3 (the values of CsvRow's unit test; 23 and 7 more
+// restarts from mpmath, see estimators/sampling_curve_test.cc).
 constexpr const char* Singletons = "10\n1 4\n2 3\n";
 std::string SingletonsRow(const std::string& file) {
   return file +
          ",10,7,4,3,0.6571428571428571,12,7,39,12,9.4,3.1749015732775088,7.3342495619362325,"
          "24.232632906483442,11.666666666666666,10.6,1.8,11.666666666666666,12,1,0,0,9.4,"
-         "1.502044235238687,11.666666666666666,10.6,1,\n";
+         "1.502044235238687,11.666666666666666,10.6,1,23,7,\n";
 }
 
 constexpr const char* Unreadable = "ten\r\n";
@@ -51,7 +59,8 @@ const std::string FirstLineMessage =
     "The first line of an input file should contain the number of restarts.";
 
 const std::string UsageTail =
-    "Usage: frq-compare [-o FILE] [--help] [--version] [PATH...]\n"
+    "Usage: frq-compare [-o FILE] [--curves FILE] [--curves-end M] [--report FILE]\n"
+    "                   [--help] [--version] [PATH...]\n"
     "Try 'frq-compare --help' for more information.\n";
 
 void ExpectRun(const RunResult& run, int status, const std::string& output,
@@ -155,7 +164,8 @@ TEST(EndToEndCompare, NotesSayWhatAFileContradicts) {
   const std::map<std::string, std::pair<const char*, std::string>> files = {
       {"after.frq",
        {"3\r\n1 3\r\n2 1\r\n",
-        "data_after_n schnabel_overflow no_finite_mle interval_unbounded ace_undefined"}},
+        "data_after_n schnabel_overflow no_finite_mle interval_unbounded ace_undefined "
+        "coverage_cannot_grow"}},
       {"exceed.frq", {"10\r\n3 2\r\n5 1\r\n", "counts_exceed_n equal_basins_untested"}},
       {"repeated.frq",
        {"4\r\n1 1\r\n1 2\r\n2 1\r\n",
@@ -197,14 +207,14 @@ TEST(EndToEndCompare, AnyRestartCountUpTo2To31) {
   const std::vector<std::string> lines = Lines(run.output);
   ASSERT_EQ(lines.size(), 3u);
   const std::vector<std::string> large = CsvFields(lines[1]);
-  ASSERT_EQ(large.size(), 28u);
+  ASSERT_EQ(large.size(), 30u);
   EXPECT_EQ(large[0], "large.frq");
   EXPECT_EQ(large[1], "1000000000");
   EXPECT_EQ(large[2], "600000000");
   EXPECT_EQ(large[6], "NA");  // schnabel
   EXPECT_EQ(large[9], "NA");  // plugin
-  EXPECT_EQ(large[27], "n_above_30000");
-  for (size_t column = 1; column < 27; ++column) {
+  EXPECT_EQ(large[29], "n_above_30000");
+  for (size_t column = 1; column < 29; ++column) {
     if (column == 6 || column == 9) continue;
     EXPECT_NE(large[column], "NA") << "column " << column;
   }
@@ -266,13 +276,29 @@ TEST(EndToEndCompare, HelpAndVersion) {
   const RunResult help = RunBinary(Compare, dir.path(), {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.errors, "");
-  EXPECT_EQ(help.output.rfind("Usage: frq-compare [-o FILE] [--help] [--version] [PATH...]\n", 0),
-            0u);
-  for (const char* column :
-       {"coverage", "schnabel_low, schnabel_high", "plugin",
-        "chao1, chao1_se, chao1_low, chao1_high", "ace", "jack1, jack1_se, jack2", "census_mle",
-        "equal_basins_p", "f3, f4", "ichao1", "ace_se", "ace1", "jack_bo, jack_order", "notes",
-        "counts_exceed_n", "jack2_below_k"}) {
+  EXPECT_EQ(help.output.rfind(UsageTail.substr(0, UsageTail.find("Try")), 0), 0u);
+  for (const char* column : {"coverage",
+                             "schnabel_low, schnabel_high",
+                             "plugin",
+                             "chao1, chao1_se, chao1_low, chao1_high",
+                             "ace",
+                             "jack1, jack1_se, jack2",
+                             "census_mle",
+                             "equal_basins_p",
+                             "f3, f4",
+                             "ichao1",
+                             "ace_se",
+                             "ace1",
+                             "jack_bo, jack_order",
+                             "more_restarts_c99",
+                             "more_restarts_g90",
+                             "notes",
+                             "counts_exceed_n",
+                             "jack2_below_k",
+                             "--curves FILE",
+                             "--curves-end M",
+                             "--report FILE",
+                             "k_m_low, k_m_high"}) {
     EXPECT_NE(help.output.find(column), std::string::npos) << column;
   }
   ExpectRun(RunBinary(Compare, dir.path(), {"--version"}), 0,
@@ -364,6 +390,169 @@ TEST(EndToEndCompare, InterruptedRunLeavesTheOldOutput) {
     EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 31);
   }
   EXPECT_EQ(SortedNames(dir.path()), (std::vector<std::string>{"data", "out.csv"}));
+}
+
+// ---------------------------------------------------------------------------
+// Curves and report.
+
+const std::string CurvesHeader = "file,m,method,k_m,k_m_low,k_m_high,coverage_m\n";
+
+// The curve of OneOptimum: one optimum, seen by the first restart and by
+// every one after it; complete, so without spread.
+std::string OneOptimumCurve(const std::string& file, int end) {
+  std::string rows;
+  for (int m = 1; m <= std::max(end, 5); ++m) {
+    const char* method = m < 5 ? "interpolated" : m == 5 ? "observed" : "extrapolated";
+    rows += file + "," + std::to_string(m) + "," + method + ",1,1,1,1\n";
+  }
+  return rows;
+}
+
+TEST(EndToEndCompare, CurvesOfEveryFileBesideTheCsv) {
+  ScratchDir dir;
+  dir.Write("one.frq", OneOptimum);
+  dir.Write("t.frq", Singletons);
+  const RunResult run = RunBinary(Compare, dir.path(), {"--curves", "curves.csv"});
+  ExpectRun(run, 0, Header + OneOptimumRow("one.frq") + SingletonsRow("t.frq"), "");
+  const std::string curves = *dir.Read("curves.csv");
+  ASSERT_EQ(curves.rfind(CurvesHeader + OneOptimumCurve("one.frq", 10), 0), 0u) << curves;
+  // t.frq: n = 10 to 20, every m. At n, 7 -+ 1.96 sqrt(1.787234042553191489)
+  // and at 20 the value 8.886260042556861, both from mpmath (see
+  // estimators/sampling_curve_test.cc).
+  const std::vector<std::string> lines = Lines(curves);
+  ASSERT_EQ(lines.size(), 1u + 10u + 20u);
+  EXPECT_EQ(lines[11].rfind("t.frq,1,interpolated,1,", 0), 0u);
+  EXPECT_EQ(lines[20],
+            "t.frq,10,observed,7,4.379725530049888,9.620274469950113,"
+            "0.6571428571428571");
+  EXPECT_EQ(lines[30].rfind("t.frq,20,extrapolated,8.88626004255686", 0), 0u);
+}
+
+TEST(EndToEndCompare, CurvesEndWhereAsked) {
+  ScratchDir dir;
+  dir.Write("one.frq", OneOptimum);
+  for (const auto& [end, points] : {std::pair<const char*, int>{"7", 7}, {"3", 5}, {"5", 5}}) {
+    SCOPED_TRACE(end);
+    const RunResult run =
+        RunBinary(Compare, dir.path(), {"--curves-end", end, "--curves=c.csv", "one.frq"});
+    ExpectRun(run, 0, Header + OneOptimumRow("one.frq"), "");
+    EXPECT_EQ(dir.Read("c.csv"), CurvesHeader + OneOptimumCurve("one.frq", points));
+  }
+}
+
+TEST(EndToEndCompare, CsvCurvesAndReportTogether) {
+  ScratchDir dir;
+  std::filesystem::create_directory(dir.Path("data"));
+  dir.Write("data/one.frq", OneOptimum);
+  dir.Write("data/<b>x&y.frq", Singletons);
+  dir.Write("data/bad.frq", Unreadable);
+  dir.Write("r.html", "an older report\n");
+  const RunResult run = RunBinary(
+      Compare, dir.path(), {"data", "-o", "out.csv", "--report", "r.html", "--curves", "c.csv"});
+  // A refused file is reported and left out of all three.
+  ExpectRun(run, 1, "", "frq-compare: data/bad.frq: " + FirstLineMessage + "\n");
+  EXPECT_EQ(dir.Read("out.csv"),
+            Header + SingletonsRow("data/<b>x&y.frq") + OneOptimumRow("data/one.frq"));
+  const std::string curves = *dir.Read("c.csv");
+  EXPECT_EQ(Lines(curves).size(), 1u + 20u + 10u);
+  EXPECT_NE(curves.find(OneOptimumCurve("data/one.frq", 10)), std::string::npos);
+  const std::string report = *dir.Read("r.html");
+  EXPECT_EQ(report.rfind("<!DOCTYPE html>\n", 0), 0u);
+  EXPECT_EQ(report.find("<b>"), std::string::npos);
+  EXPECT_NE(report.find("data/&lt;b&gt;x&amp;y.frq"), std::string::npos);
+  EXPECT_NE(report.find("data/one.frq"), std::string::npos);
+  EXPECT_EQ(report.find("bad.frq"), std::string::npos);
+  EXPECT_NE(report.find("2 files read."), std::string::npos);
+  EXPECT_EQ(SortedNames(dir.path()),
+            (std::vector<std::string>{"c.csv", "data", "out.csv", "r.html"}));
+}
+
+TEST(EndToEndCompare, AnOutputThatCannotBeMadeLeavesNone) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"-o", "out.csv", "--curves", "gone/c.csv"}, "gone/c.csv: No such file or directory"},
+      {{"--curves", "c.csv", "--report", "sub"}, "sub: Is a directory"},
+      {{"--report", "gone/r.html", "-o", "out.csv"}, "gone/r.html: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    ScratchDir dir;
+    dir.Write("one.frq", OneOptimum);
+    std::filesystem::create_directory(dir.Path("sub"));
+    ExpectRun(RunBinary(Compare, dir.path(), c.arguments), 1, "",
+              std::string("frq-compare: ") + c.message + "\n");
+    EXPECT_EQ(SortedNames(dir.path()), (std::vector<std::string>{"one.frq", "sub"}));
+    EXPECT_TRUE(SortedNames(dir.Path("sub")).empty());
+  }
+}
+
+// Debian's chromium, where the machine has it.
+std::optional<std::string> Chromium() {
+  const char* path = std::getenv("PATH");
+  std::stringstream directories(path != nullptr ? path : "/usr/bin:/bin");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    for (const char* name : {"chromium", "chromium-browser"}) {
+      const std::filesystem::path candidate = std::filesystem::path(directory) / name;
+      if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    }
+  }
+  return std::nullopt;
+}
+
+TEST(EndToEndCompare, ReportRendersInABrowser) {
+#ifndef FRQ_HAVE_PNG
+  GTEST_SKIP() << "libpng was not found when the tests were configured "
+                  "(packaging/install-test-tools installs libpng-dev)";
+#else
+  const std::optional<std::string> chromium = Chromium();
+  if (!chromium) {
+    GTEST_SKIP() << "chromium not found on PATH (packaging/install-test-tools installs it)";
+  }
+  ScratchDir dir;
+  dir.Write("t.frq", Singletons);
+  dir.Write("one.frq", OneOptimum);
+  ASSERT_EQ(RunBinary(Compare, dir.path(), {"-o", "out.csv", "--report", "r.html"}).status, 0);
+
+  // The machine's network is closed, and the page needs none: every
+  // fetch, update and sync the browser would start on its own is off.
+  ScratchDir profile;
+  const RunResult browser =
+      RunBinary(*chromium, dir.path(),
+                {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--user-data-dir=" + profile.path(), "--window-size=1100,1500",
+                 "--screenshot=" + dir.Path("r.png"), "file://" + dir.Path("r.html")});
+  ASSERT_EQ(browser.status, 0) << browser.errors;
+
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  ASSERT_NE(png_image_begin_read_from_file(&image, dir.Path("r.png").c_str()), 0) << image.message;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
+  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
+  EXPECT_EQ(image.width, 1100u);
+  EXPECT_EQ(image.height, 1500u);
+  // Text and tables darken part of the page; the plots' curve (#133e7c)
+  // and band (#bcd0ea) show that the SVG was drawn.
+  size_t ink = 0, curve = 0, band = 0;
+  const auto near = [](const unsigned char* p, int r, int g, int b) {
+    return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
+  };
+  for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
+    const unsigned char* p = &pixels[i];
+    if (p[0] < 200 || p[1] < 200 || p[2] < 200) ++ink;
+    if (near(p, 0x13, 0x3e, 0x7c)) ++curve;
+    if (near(p, 0xbc, 0xd0, 0xea)) ++band;
+  }
+  const size_t total = pixels.size() / 3;
+  EXPECT_GT(ink, total / 100) << ink << " of " << total << " pixels are not near white";
+  EXPECT_GT(curve, 300u);
+  EXPECT_GT(band, 1000u);
+#endif
 }
 
 }  // namespace

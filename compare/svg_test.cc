@@ -1,0 +1,76 @@
+#include "compare/svg.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace frq {
+namespace {
+
+TEST(TickStep, OneTwoOrFiveTimesAPowerOfTen) {
+  struct Case {
+    double span;
+    int most;
+    double step;
+  };
+  const Case cases[] = {
+      {60000, 6, 10000}, {30000, 6, 5000}, {1, 5, 0.2},     {20, 6, 5},        {7, 6, 2},
+      {5, 6, 1},         {1.3, 6, 0.5},    {4.3e9, 6, 1e9}, {8.4e14, 4, 5e14}, {0.003, 5, 0.001},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.span) + " in at most " + std::to_string(c.most));
+    EXPECT_EQ(TickStep(c.span, c.most), c.step);
+  }
+}
+
+TEST(TickValues, FromZeroToTheTop) {
+  EXPECT_EQ(TickValues(1, 0.2), (std::vector<double>{0, 0.2, 0.4, 0.6000000000000001, 0.8, 1}));
+  EXPECT_EQ(TickValues(25000, 10000), (std::vector<double>{0, 10000, 20000}));
+}
+
+TEST(TickLabel, UnitOfTheAxisAndTheDecimalsTheStepNeeds) {
+  struct Case {
+    double value, step, top;
+    const char* label;
+  };
+  const Case cases[] = {
+      {0, 500, 3000, "0"},
+      {1500, 500, 3000, "1500"},
+      {8000, 2000, 9999, "8000"},
+      {0, 2000, 10000, "0"},
+      {60000, 10000, 60000, "60k"},
+      {7500, 2500, 10000, "7.5k"},
+      {2500000, 500000, 3e6, "2.5M"},
+      {1000000, 500000, 3e6, "1.0M"},
+      {4e9, 1e9, 4.3e9, "4G"},
+      {0.4, 0.2, 1, "0.4"},
+      {2e15, 5e14, 2e15, "2000T"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(TickLabel(c.value, c.step, c.top), c.label);
+  }
+}
+
+TEST(Svg, ElementsWithEscapedTextAndTenthsOfAPixel) {
+  Svg svg(100, 50, "a <b> & \"c\"");
+  svg.Line(0, 0.04, 10.25, -0.04, "grid");
+  svg.Polyline({{1, 2}, {3.333, 4}}, "curve extrapolated");
+  svg.BeginGroup("x < y");
+  svg.Text(5, 6, "<img src=x onerror=alert(1)>", "key", "end", -60);
+  svg.EndGroup();
+  EXPECT_EQ(svg.Finish(),
+            "<svg width=\"100\" height=\"50\" viewBox=\"0 0 100 50\" role=\"img\" "
+            "aria-label=\"a &lt;b&gt; &amp; &quot;c&quot;\">\n"
+            "<line x1=\"0\" y1=\"0\" x2=\"10.2\" y2=\"0\" class=\"grid\"/>\n"
+            "<polyline points=\"1,2 3.3,4\" class=\"curve extrapolated\"/>\n"
+            "<g><title>x &lt; y</title>\n"
+            "<text x=\"5\" y=\"6\" text-anchor=\"end\" transform=\"rotate(-60 5 6)\" "
+            "class=\"key\">&lt;img src=x onerror=alert(1)&gt;</text>\n"
+            "</g>\n"
+            "</svg>\n");
+}
+
+}  // namespace
+}  // namespace frq

@@ -1,0 +1,331 @@
+#include "estimators/sampling_curve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "estimators/ext_math.h"
+#include "estimators/stirling.h"
+
+namespace frq {
+
+namespace {
+
+// ln((den + diff) / den) for den > 0 and den + diff > 0: log1p where the
+// quotient is small, else the logarithm of the quotient, whose rounding
+// then weighs at most a few units against a result of at least ln 1.5. For
+// whole numbers below 2^64 den + diff is exact.
+long double LnOnePlus(long double diff, long double den) {
+  if (2 * std::fabs(diff) <= den) return std::log1p(diff / den);
+  return Ln((den + diff) / den);
+}
+
+// Up to this many factors, the sum of their logarithms costs no more than
+// the closed form, so ln C(n-m, c)/C(n, c) is summed factor by factor; so
+// it is up to 16 factors when fewer than 16 restarts are left (b below).
+constexpr int64_t DirectFactors = 3;
+
+// From 16 on, all nine terms of Stirling's series leave out less than
+// 2e-23 (see estimators/stirling.h).
+constexpr int64_t StirlingFrom = 16;
+
+// Stirling's series S(x) for x >= 16 with the terms it needs there: nine
+// leave out less than 2e-23, five from 300 on and three from 10^4 on less
+// than 1e-30 (691/(360360 x^11) and 1/(1680 x^7)).
+long double Series(long double x) {
+  if (x >= 1e4L) return StirlingSeries(x, 3);
+  if (x >= 300) return StirlingSeries(x, 5);
+  return StirlingSeries(x, StirlingTerms);
+}
+
+constexpr long double Infinity = std::numeric_limits<long double>::infinity();
+
+// e^-64 < 2^-92: a chance below it leaves 1 - chance at 1 in the extended
+// type, whose half unit at 1 is 2^-64.
+constexpr long double NegligibleLn = -64;
+
+// Half the width of a 95% normal interval, in standard errors, as the Chao1
+// interval of estimators/richness.h takes it.
+constexpr long double IntervalHalfWidth = 1.96L;
+
+// 2^63: whole numbers of extra restarts from here on are not worth settling
+// one by one (nor exact in the extended type past 2^64).
+constexpr long double ExactRestartsLimit = 0x1p63L;
+
+// The fewest whole t >= 1 with reached(t), given reached(0) is false and
+// reached holds for all t large enough, starting from an estimate: a
+// doubling step brackets the change, bisection settles it. Estimates past
+// ExactRestartsLimit are returned as they are.
+template <typename Reached>
+long double FewestReaching(long double estimate, Reached reached) {
+  long double t = std::max(1.0L, std::ceil(estimate));
+  if (t >= ExactRestartsLimit) return t;
+  long double low;   // not reached
+  long double high;  // reached
+  if (reached(t)) {
+    high = t;
+    long double step = 1;
+    low = std::max(0.0L, t - step);
+    while (low > 0 && reached(low)) {
+      high = low;
+      step *= 2;
+      low = std::max(0.0L, low - step);
+    }
+  } else {
+    low = t;
+    long double step = 1;
+    high = t + step;
+    while (!reached(high)) {
+      low = high;
+      step *= 2;
+      high = low + step;
+      if (high >= ExactRestartsLimit) return high;
+    }
+  }
+  while (high - low > 1) {
+    const long double middle = std::floor((low + high) / 2);
+    if (reached(middle)) {
+      high = middle;
+    } else {
+      low = middle;
+    }
+  }
+  return high;
+}
+
+}  // namespace
+
+long double LnMissChance(int64_t n, int64_t m, int64_t c) {
+  if (m == 0 || c == 0) return 0;
+  if (m > n - c) return -Infinity;
+  // The ratio is symmetric in m and c: the smaller of them counts the
+  // factors, the larger sits in each.
+  const int64_t s = std::min(m, c);
+  const int64_t t = std::max(m, c);
+  const int64_t b = n - s - t;
+  const long double small = static_cast<long double>(s);
+  const long double large = static_cast<long double>(t);
+  const long double rest = static_cast<long double>(b);
+  const long double all = static_cast<long double>(n);
+  if (s <= DirectFactors || (b < StirlingFrom && s <= StirlingFrom)) {
+    // The sum of ln(1 - t/(n - j)) over j < s: terms of one sign.
+    long double sum = 0;
+    for (int64_t j = 0; j < s; ++j) sum += LnOnePlus(-large, static_cast<long double>(n - j));
+    return sum;
+  }
+  // ln (b+s)! + ln (b+t)! - ln b! - ln n! by Stirling's series, n = b+s+t;
+  // b + s, b + t and n are at least 16.
+  const long double series = Series(rest + small) + Series(rest + large) - Series(all);
+  if (b >= StirlingFrom) {
+    // The (x + 1/2) ln x terms regrouped into logarithms of ratios, so that
+    // no term grows with n: each is about s t / b and the result about
+    // -s t / n. The -x terms and the constants cancel. s t and b n are
+    // below 2^62, exact.
+    const long double lead = (rest + 0.5L) * LnOnePlus(small * large, rest * all) -
+                             small * LnOnePlus(large, rest + small) -
+                             large * LnOnePlus(small, rest + large);
+    return lead + (series - Series(rest));
+  }
+  // b below 16 (and s above 16): ln b! term by term. The result, the log
+  // of C(b+s, s) / C(n, s), lies then so far below 0 that an error of a few
+  // units of n ln n in it is small beside it.
+  long double ln_rest_factorial = 0;
+  for (int64_t i = 2; i <= b; ++i) ln_rest_factorial += Ln(static_cast<long double>(i));
+  const long double lead = (rest + 0.5L) * Ln(all) +
+                           (rest + small + 0.5L) * Ln((rest + small) / all) +
+                           (rest + large + 0.5L) * Ln((rest + large) / all) - rest + HalfLnTwoPi;
+  return lead + series - ln_rest_factorial;
+}
+
+SamplingCurve::SamplingCurve(SampleCounts counts) : counts_(std::move(counts)) {
+  const long double n = static_cast<long double>(counts_.n);
+  long double accounted = 0;  // sum of c f_c
+  for (const VisitClass& visit_class : counts_.classes) {
+    const long double optima = static_cast<long double>(visit_class.optima);
+    if (visit_class.visits == 1) f1_ += optima;
+    if (visit_class.visits == 2) f2_ += optima;
+    accounted += static_cast<long double>(visit_class.visits) * optima;
+  }
+  coverage_residue_ = (n - accounted) / n;
+
+  // Chao1 - k and the coverage, in the very operations of
+  // estimators/richness.cc, so that the values at n are the main CSV's.
+  const long double a = (n - 1) / n;
+  f0_ = f2_ > 0 ? a * f1_ * f1_ / (2 * f2_) : a * f1_ * (f1_ - 1) / 2;
+  if (f1_ == 0) {
+    observed_coverage_ = 1;
+  } else if (counts_.n == 1) {
+    observed_coverage_ = 1 - f1_ / n;
+  } else {
+    observed_coverage_ = 1 - (f1_ / n) * ((n - 1) * f1_ / ((n - 1) * f1_ + 2 * f2_));
+  }
+
+  if (f0_ > 0) {
+    // q = n f0 / (n f0 + f1), the chance that the next restart finds no
+    // new optimum, as the extrapolation reads it.
+    const long double total = n * f0_ + f1_;
+    ln_q_ = 2 * f1_ <= total ? std::log1p(-f1_ / total) : Ln(n * f0_ / total);
+  }
+  const long double denominator = (n - 1) * f1_ + 2 * f2_;
+  if (denominator > 0) {
+    ln_a_ = 4 * f2_ <= denominator ? std::log1p(-2 * f2_ / denominator)
+                                   : Ln((n - 1) * f1_ / denominator);
+  }
+}
+
+long double SamplingCurve::ExtrapolatedOptima(long double extra) const {
+  if (!(f0_ > 0) || extra == 0) return static_cast<long double>(counts_.k);
+  return static_cast<long double>(counts_.k) + f0_ * -std::expm1(extra * ln_q_);
+}
+
+long double SamplingCurve::ExtrapolatedCoverage(long double extra) const {
+  if (extra == 0 || f1_ == 0) return observed_coverage_;
+  return 1 - (f1_ / static_cast<long double>(counts_.n)) * Exp((extra + 1) * ln_a_);
+}
+
+long double SamplingCurve::ExtrapolatedVariance(long double extra) const {
+  // k_m = k + f0 G, G = 1 - q^extra, q = n f0 / T, T = n f0 + f1, with k the
+  // sum of the f_c and f0 a function of f1 and f2; n is the design's, fixed.
+  // d_c = 1 for every class, plus for c = 1 and 2 what f0 and q add:
+  //   d k_m / d f0 = G - extra q^extra f1 / T,  d k_m / d f1 (in q) = extra q^extra f0 / T.
+  long double d1 = 1;
+  long double d2 = 1;
+  if (f1_ > 0 && extra > 0) {
+    const long double n = static_cast<long double>(counts_.n);
+    const long double a = (n - 1) / n;
+    const long double total = n * f0_ + f1_;
+    // q = 0 when f0 = 0: q^extra is then 0.
+    const long double kept = f0_ > 0 ? Exp(extra * ln_q_) : 0;
+    const long double grown = f0_ > 0 ? -std::expm1(extra * ln_q_) : 1;
+    const long double by_f0 = grown - extra * kept * f1_ / total;
+    const long double by_f1 = extra * kept * f0_ / total;
+    const long double f0_by_f1 = f2_ > 0 ? a * f1_ / f2_ : a * (2 * f1_ - 1) / 2;
+    const long double f0_by_f2 = f2_ > 0 ? -a * f1_ * f1_ / (2 * f2_ * f2_) : 0;
+    d1 = 1 + by_f0 * f0_by_f1 + by_f1;
+    d2 = 1 + by_f0 * f0_by_f2;
+  }
+  long double squares = 0;
+  long double sum = 0;
+  for (const VisitClass& visit_class : counts_.classes) {
+    const long double optima = static_cast<long double>(visit_class.optima);
+    const long double d = visit_class.visits == 1 ? d1 : visit_class.visits == 2 ? d2 : 1;
+    squares += d * d * optima;
+    sum += d * optima;
+  }
+  return squares - sum * sum / (static_cast<long double>(counts_.k) + f0_);
+}
+
+CurvePoint SamplingCurve::At(int64_t m) const {
+  CurvePoint point;
+  point.m = m;
+  long double variance;
+  if (m < counts_.n) {
+    point.method = CurveMethod::Interpolated;
+    const long double n = static_cast<long double>(counts_.n);
+    // C(n-c, m)/C(n, m) = C(n-c, m)/C(n-1, m) times (n-m)/n: one ratio
+    // serves both sums, and both logarithms are negative.
+    const long double ln_kept_share = LnOnePlus(-static_cast<long double>(m), n);
+    // Each of the c - 1 factors of C(n-c, m)/C(n-1, m) is at most
+    // (n-1-m)/(n-1): past e^-64 the chance of a miss vanishes beside 1 in
+    // the extended type, and the logarithm need not be formed.
+    const long double ln_factor_bound =
+        m < counts_.n - 1 ? LnOnePlus(-static_cast<long double>(m), n - 1) : -Infinity;
+    long double optima = 0;
+    long double squares = 0;
+    long double coverage = coverage_residue_;
+    for (const VisitClass& visit_class : counts_.classes) {
+      if (visit_class.optima == 0) continue;
+      const long double f = static_cast<long double>(visit_class.optima);
+      const long double others = static_cast<long double>(visit_class.visits - 1);
+      const long double ln_missed = others > 0 && others * ln_factor_bound < NegligibleLn
+                                        ? -Infinity
+                                        : LnMissChance(counts_.n - 1, m, visit_class.visits - 1);
+      const long double seen = -std::expm1(ln_missed + ln_kept_share);
+      optima += f * seen;
+      squares += f * seen * seen;
+      coverage += f * (static_cast<long double>(visit_class.visits) / n) * -std::expm1(ln_missed);
+    }
+    point.optima = optima;
+    point.coverage = coverage;
+    variance = squares - optima * optima / (static_cast<long double>(counts_.k) + f0_);
+  } else {
+    point.method = m == counts_.n ? CurveMethod::Observed : CurveMethod::Extrapolated;
+    const long double extra = static_cast<long double>(m - counts_.n);
+    point.optima = ExtrapolatedOptima(extra);
+    point.coverage = ExtrapolatedCoverage(extra);
+    variance = ExtrapolatedVariance(extra);
+  }
+  // A table whose k falls short of its classes can make the form negative.
+  if (!(variance > 0)) variance = 0;
+  const long double half_width = IntervalHalfWidth * std::sqrt(variance);
+  point.optima_low = std::max(point.optima - half_width, 0.0L);
+  point.optima_high = point.optima + half_width;
+  return point;
+}
+
+std::vector<CurvePoint> SamplingCurve::Points(int64_t end) const {
+  std::vector<CurvePoint> points;
+  for (const int64_t m : CurveRestarts(counts_.n, end)) points.push_back(At(m));
+  return points;
+}
+
+long double SamplingCurve::Optima(int64_t m) const {
+  if (m < counts_.n) return At(m).optima;
+  return ExtrapolatedOptima(static_cast<long double>(m - counts_.n));
+}
+
+long double SamplingCurve::Coverage(int64_t m) const {
+  if (m < counts_.n) return At(m).coverage;
+  return ExtrapolatedCoverage(static_cast<long double>(m - counts_.n));
+}
+
+ExtraRestarts SamplingCurve::RestartsForCoverage() const {
+  if (observed_coverage_ >= CoverageGoal) return 0;
+  if (!(ln_a_ < 0)) return std::nullopt;  // A = 1: the coverage stays where it is
+  // (f1/n) A^(t+1) <= 1 - goal  <=>  t + 1 >= ln((1 - goal) n / f1) / ln A.
+  const long double n = static_cast<long double>(counts_.n);
+  const long double estimate = Ln((1 - CoverageGoal) * n / f1_) / ln_a_ - 1;
+  return FewestReaching(estimate,
+                        [this](long double t) { return ExtrapolatedCoverage(t) >= CoverageGoal; });
+}
+
+ExtraRestarts SamplingCurve::RestartsForChao1Share() const {
+  const long double k = static_cast<long double>(counts_.k);
+  const long double goal = Chao1ShareGoal * (k + f0_);
+  if (k >= goal) return 0;
+  // Here f0 > 0, so f1 > 0 and q < 1: f0 (1 - q^t) >= goal - k  <=>
+  // t >= ln((k + f0 - goal) / f0) / ln q.
+  const long double estimate = Ln((k + f0_ - goal) / f0_) / ln_q_;
+  return FewestReaching(estimate,
+                        [this, goal](long double t) { return ExtrapolatedOptima(t) >= goal; });
+}
+
+std::vector<int64_t> CurveRestarts(int64_t n, int64_t end) {
+  std::vector<int64_t> points;
+  const int64_t below = n - 1;
+  if (below <= CurveSidePoints) {
+    for (int64_t m = 1; m < n; ++m) points.push_back(m);
+  } else {
+    // 1 + i (n - 2) / 39 rounded, for i = 0 .. 39: from 1 to n - 1.
+    constexpr int64_t Gaps = CurveSidePoints - 1;
+    for (int64_t i = 0; i < CurveSidePoints; ++i) {
+      points.push_back(1 + (2 * i * (n - 2) + Gaps) / (2 * Gaps));
+    }
+  }
+  points.push_back(n);
+  if (end > n) {
+    const int64_t above = end - n;
+    if (above <= CurveSidePoints) {
+      for (int64_t t = 1; t <= above; ++t) points.push_back(n + t);
+    } else {
+      // n + i (end - n) / 40 rounded, for i = 1 .. 40: up to end.
+      for (int64_t i = 1; i <= CurveSidePoints; ++i) {
+        points.push_back(n + (2 * i * above + CurveSidePoints) / (2 * CurveSidePoints));
+      }
+    }
+  }
+  return points;
+}
+
+}  // namespace frq
