@@ -97,6 +97,12 @@ std::string MoreRestarts(long double extra, int32_t n) {
 }
 
 // The sentence of a file's verdict, as HTML.
+// "p = 0.0312", "p = 0.41", or "p < 0.0001".
+std::string PValue(double p) {
+  if (p < 0.0001) return "p < 0.0001";
+  return "p = " + Fixed(p, p < 0.01 ? 4 : 2);
+}
+
 std::string VerdictSentence(const ComparisonRow& row) {
   const RichnessEstimates& r = row.richness;
   const std::string coverage = r.coverage ? Percent(*r.coverage) : "unknown";
@@ -144,7 +150,20 @@ std::string EstimatesSentence(const ComparisonRow& row) {
     text += "; estimates from " + Count(*lowest->value) + " (" + std::string(lowest->name) +
             ") to " + Count(*highest->value) + " (" + std::string(highest->name) + ")";
   }
-  return text + ".";
+  text += ".";
+  // What the test of the census model says of which estimates to trust.
+  if (row.equal_basins_p) {
+    const std::string p = PValue(*row.equal_basins_p);
+    if (*row.equal_basins_p < 0.05) {
+      text += " The basins are uneven (equal-basins test " + p +
+              "): the census reads low and its interval is too narrow; trust the ecology "
+              "estimators and their spread.";
+    } else {
+      text += " Nothing speaks against equal basins (equal-basins test " + p +
+              "): the census and its interval are the model's answer.";
+    }
+  }
+  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -191,10 +210,10 @@ std::vector<PlotPoint> CurveLine(const ReportEntry& entry, const Scale& x, const
   return line;
 }
 
-// A marker of one of six shapes, told apart in grey as in colour.
+// A marker of one of nine shapes, told apart in grey as in colour.
 void DrawMarker(Svg& svg, size_t shape, double cx, double cy) {
   constexpr double R = 4.5;
-  switch (shape % 6) {
+  switch (shape % 9) {
     case 0:  // square
       svg.Rect(cx - R * 0.85, cy - R * 0.85, R * 1.7, R * 1.7, "mark");
       break;
@@ -210,8 +229,19 @@ void DrawMarker(Svg& svg, size_t shape, double cx, double cy) {
     case 4:  // triangle down
       svg.Polygon({{cx, cy + R * 1.1}, {cx + R, cy - R * 0.75}, {cx - R, cy - R * 0.75}}, "mark");
       break;
-    default:  // open circle
+    case 5:  // open circle
       svg.Circle(cx, cy, R - 0.5, "mark open");
+      break;
+    case 6:  // open square
+      svg.Rect(cx - R * 0.8, cy - R * 0.8, R * 1.6, R * 1.6, "mark open");
+      break;
+    case 7:  // open triangle up
+      svg.Polygon({{cx, cy - R * 1.1}, {cx + R, cy + R * 0.75}, {cx - R, cy + R * 0.75}},
+                  "mark open");
+      break;
+    default:  // open diamond
+      svg.Polygon({{cx, cy - R * 1.2}, {cx + R, cy}, {cx, cy + R * 1.2}, {cx - R, cy}},
+                  "mark open");
       break;
   }
 }
@@ -232,32 +262,48 @@ VerdictKind VerdictOf(const ComparisonRow& row) {
   return VerdictKind::More;
 }
 
+namespace {
+
+// A value with the normal 95% interval its standard error gives.
+EstimateMark WithStandardError(std::string_view name, std::optional<double> value,
+                               std::optional<double> standard_error) {
+  EstimateMark mark{name, value, std::nullopt, std::nullopt};
+  if (value && standard_error) {
+    mark.low = *value - 1.96 * *standard_error;
+    mark.high = *value + 1.96 * *standard_error;
+  }
+  return mark;
+}
+
+}  // namespace
+
 std::vector<EstimateMark> EstimateMarks(const ComparisonRow& row) {
   const RichnessEstimates& r = row.richness;
   std::vector<EstimateMark> marks;
+  // The census as its exact maximiser, in its likelihood-ratio interval.
   EstimateMark census{"census", std::nullopt, std::nullopt, std::nullopt};
-  if (row.schnabel) census.value = *row.schnabel;
-  if (row.census_interval) {
+  if (row.census_interval && !row.census_interval->unbounded) {
+    census.value = static_cast<double>(row.census_interval->best);
     census.low = static_cast<double>(row.census_interval->low);
-    census.high = static_cast<double>(row.census_interval->high);
+    if (!row.census_interval->high_beyond_range) {
+      census.high = static_cast<double>(row.census_interval->high);
+    }
   }
   marks.push_back(census);
   marks.push_back({"plug-in", row.plugin ? std::optional<double>(*row.plugin) : std::nullopt,
                    std::nullopt, std::nullopt});
   marks.push_back({"Chao1", r.chao1, r.chao1_low, r.chao1_high});
-  marks.push_back({"ACE", r.ace, std::nullopt, std::nullopt});
-  EstimateMark jack1{"jack1", r.jack1, std::nullopt, std::nullopt};
-  if (r.jack1 && r.jack1_se) {
-    jack1.low = *r.jack1 - 1.96 * *r.jack1_se;
-    jack1.high = *r.jack1 + 1.96 * *r.jack1_se;
-  }
-  marks.push_back(jack1);
+  marks.push_back({"iChao1", r.ichao1, std::nullopt, std::nullopt});
+  marks.push_back(WithStandardError("ACE", r.ace, r.ace_se));
+  marks.push_back({"ACE-1", r.ace1, std::nullopt, std::nullopt});
+  marks.push_back(WithStandardError("jack1", r.jack1, r.jack1_se));
   marks.push_back({"jack2", r.jack2, std::nullopt, std::nullopt});
+  marks.push_back({"jack_bo", r.jack_bo, std::nullopt, std::nullopt});
   return marks;
 }
 
 std::string OptimaPlot(const ReportEntry& entry) {
-  constexpr double Width = 640;
+  constexpr double Width = 700;
   constexpr double Left = 62;
   constexpr double Right = 470;  // the plot area's right edge
   constexpr double StripLeft = Right + 18;

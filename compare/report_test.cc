@@ -81,7 +81,7 @@ std::vector<Tag> StartTags(const std::string& html) {
 
 TEST(ReportHtml, OnePagePlotsPerFileEscapedNamesNothingFromOutside) {
   const std::string hostile = "<img src=x onerror=alert(1)>.frq";
-  const std::string escaped = "&lt;img src=x onerror=alert(1)&gt;.frq";
+  const std::string escaped = "&lt;img src&#61;x onerror&#61;alert(1)&gt;.frq";
   const std::vector<ReportEntry> entries = {
       EntryOf(hostile, *TableOf(10, {{1, 4}, {2, 3}})),
       EntryOf("a&b \"c\"\x1b.frq", *TableOf(25, {{1, 25}})),
@@ -168,8 +168,19 @@ TEST(ReportHtml, AVerdictPerFileAtTheTop) {
   EXPECT_NE(html.find("Enough restarts: the sample coverage is 100.0%, and the 1 optima seen"),
             std::string::npos);
   EXPECT_NE(html.find("Cannot tell: no optimum was found twice"), std::string::npos);
-  EXPECT_NE(html.find("7 optima seen in 10 restarts; estimates from 9 (Chao1) to 12 (census)."),
+  EXPECT_NE(html.find("7 optima seen in 10 restarts; estimates from 9 (Chao1) to 12 (census). "
+                      "Nothing speaks against equal basins (equal-basins test p = 1.00)"),
             std::string::npos);
+}
+
+TEST(ReportHtml, SaysWhatTheEqualBasinsTestMeansForTheEstimates) {
+  // 300 restarts: 60 optima found once, 20 twice, 10 three times, 5 ten
+  // times, one 50 and one 70 times: far more dispersed than equal basins
+  // give for n = 300, k = 97.
+  const std::string html = ReportHtml({EntryOf(
+      "uneven.frq", *TableOf(300, {{1, 60}, {2, 20}, {3, 10}, {10, 5}, {50, 1}, {70, 1}}))});
+  EXPECT_NE(html.find("The basins are uneven (equal-basins test p < 0.0001)"), std::string::npos);
+  EXPECT_NE(html.find("trust the ecology estimators and their spread."), std::string::npos);
 }
 
 TEST(OptimaPlot, CurveBandObservedPointAndEveryEstimate) {
@@ -181,10 +192,11 @@ TEST(OptimaPlot, CurveBandObservedPointAndEveryEstimate) {
   EXPECT_EQ(Occurrences(svg, "class=\"curve extrapolated\""), 2u);
   EXPECT_EQ(Occurrences(svg, "<polygon points=\"62,294 "), 1u);  // the band, from (0, 0)
   EXPECT_EQ(Occurrences(svg, "class=\"observed\""), 2u);
-  for (const char* name : {"census", "plug-in", "Chao1", "ACE", "jack1", "jack2"}) {
+  for (const char* name :
+       {"census", "plug-in", "Chao1", "iChao1", "ACE", "ACE-1", "jack1", "jack2", "jack_bo"}) {
     EXPECT_NE(svg.find(std::string(">") + name + "</text>"), std::string::npos) << name;
   }
-  EXPECT_NE(svg.find("<title>census = 12.00, 95% interval 7.00 to 39.00</title>"),
+  EXPECT_NE(svg.find("<title>census &#61; 12.00, 95% interval 7.00 to 39.00</title>"),
             std::string::npos);
   EXPECT_NE(svg.find("<title>observed: 7 optima in 10 restarts</title>"), std::string::npos);
   // The interpolated line: (0, 0), nine points below n, and n.

@@ -67,7 +67,7 @@ TEST(Svg, ElementsWithEscapedTextAndTenthsOfAPixel) {
             "<polyline points=\"1,2 3.3,4\" class=\"curve extrapolated\"/>\n"
             "<g><title>x &lt; y</title>\n"
             "<text x=\"5\" y=\"6\" text-anchor=\"end\" transform=\"rotate(-60 5 6)\" "
-            "class=\"key\">&lt;img src=x onerror=alert(1)&gt;</text>\n"
+            "class=\"key\">&lt;img src&#61;x onerror&#61;alert(1)&gt;</text>\n"
             "</g>\n"
             "</svg>\n");
 }

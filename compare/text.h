@@ -31,10 +31,11 @@ std::string IntegerField(std::optional<int64_t> value);
 // none.
 std::string WholeField(std::optional<long double> value);
 
-// `text` as HTML text or attribute value: & < > " ' as character
-// references, every control byte and every byte that is not part of valid
-// UTF-8 as a visible escape (\r, \n, \t, \e, \xHH), so that a file name
-// can neither end the text it stands in nor be misread by the browser.
+// `text` as HTML text or attribute value: made printable as the console
+// shows names (PrintableName: control bytes, C1 controls and bytes that
+// are not UTF-8 as visible escapes), then & < > " ' = as character
+// references, so that a file name can neither end the text it stands in
+// nor be misread by the browser.
 std::string HtmlText(std::string_view text);
 
 }  // namespace frq

@@ -92,10 +92,13 @@ TEST(HtmlText, EscapesMarkupControlBytesAndBrokenUtf8) {
   };
   const Case cases[] = {
       {"plain.frq", "plain.frq"},
-      {"<img src=x onerror=alert(1)>.frq", "&lt;img src=x onerror=alert(1)&gt;.frq"},
+      {"<img src=x onerror=alert(1)>.frq", "&lt;img src&#61;x onerror&#61;alert(1)&gt;.frq"},
       {"a&b \"c\" 'd'", "a&amp;b &quot;c&quot; &#39;d&#39;"},
       {"line\nbreak\r\t\x1b[2J\x7f", "line\\nbreak\\r\\t\\e[2J\\x7F"},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80"},
+      {"c1\xc2\x9b"
+       "2J",
+       "c1\\xC2\\x9B2J"},
       // A stray continuation, a lead byte before '<', an overlong '/', a
       // surrogate, a cut sequence at the end.
       {"\x80<\xc3<\xc0\xaf\xed\xa0\x80\xe2\x82",
