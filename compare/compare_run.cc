@@ -21,6 +21,7 @@
 #include "system/input_file.h"
 #include "system/listing.h"
 #include "system/printable_name.h"
+#include "system/program_messages.h"
 
 namespace frq {
 
@@ -32,16 +33,8 @@ constexpr std::string_view Program = "frq-compare";
 constexpr std::string_view FormatMessage =
     "The data do not follow the input format (see file manual.txt).";
 
-// One line on standard error. Nothing is left to report a failed write of
-// it, so the run goes on as if it had been written.
 void Complain(std::string_view subject, std::string_view reason) {
-  std::string line(Program);
-  line += ": ";
-  line += subject;
-  line += ": ";
-  line += reason;
-  line += '\n';
-  (void)WriteAll(2, line);
+  frq::Complain(Program, subject, reason);
 }
 
 // "frq-compare: NAME: reason", the reason in the program's own words where
@@ -261,15 +254,6 @@ int Run(const CommandLine& line) {
   return refused ? 1 : 0;
 }
 
-// Writes `text` to standard output for --help and --version.
-int Print(std::string_view text) {
-  if (const int error = WriteAll(1, text)) {
-    Complain("standard output", ErrorText(error));
-    return 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 std::string JoinPath(std::string_view directory, std::string_view name) {
@@ -283,14 +267,11 @@ int RunCompare(const std::vector<std::string>& arguments, std::string_view versi
   const CommandLine line = ParseCommandLine(arguments);
   switch (line.action) {
     case CompareAction::Help:
-      return Print(HelpText());
+      return PrintText(Program, HelpText());
     case CompareAction::Version:
-      return Print(std::string(Program) + " " + std::string(version) + "\n");
+      return PrintText(Program, std::string(Program) + " " + std::string(version) + "\n");
     case CompareAction::UsageError:
-      (void)WriteAll(2, std::string(Program) + ": " + PrintableName(line.error) + "\n" +
-                            std::string(UsageText()) + "Try '" + std::string(Program) +
-                            " --help' for more information.\n");
-      return 2;
+      return ReportUsageError(Program, line.error, UsageText());
     case CompareAction::Run:
       break;
   }

@@ -14,6 +14,7 @@
 #include "system/guarded_output.h"
 #include "system/input_file.h"
 #include "system/printable_name.h"
+#include "system/program_messages.h"
 
 namespace frq {
 
@@ -25,16 +26,8 @@ constexpr std::string_view Program = "frq-count";
 // counted where they lie, without a copy.
 constexpr size_t BlockSize = size_t{1} << 20;
 
-// One line on standard error. Nothing is left to report a failed write of
-// it, so the run goes on as if it had been written.
 void Complain(std::string_view subject, std::string_view reason) {
-  std::string line(Program);
-  line += ": ";
-  line += subject;
-  line += ": ";
-  line += reason;
-  line += '\n';
-  (void)WriteAll(2, line);
+  frq::Complain(Program, subject, reason);
 }
 
 // "frq-count: NAME: reason"; a lock that another program holds says so,
@@ -119,29 +112,17 @@ void WarnAboutRestarts(uint64_t restarts) {
   }
 }
 
-// Writes `text` to standard output for --help and --version.
-int Print(std::string_view text) {
-  if (const int error = WriteAll(1, text)) {
-    Complain("standard output", ErrorText(error));
-    return 1;
-  }
-  return 0;
-}
-
 }  // namespace
 
 int RunCount(const std::vector<std::string>& arguments, std::string_view version) {
   const CountCommandLine line = ParseCountCommandLine(arguments);
   switch (line.action) {
     case CountAction::Help:
-      return Print(CountHelpText());
+      return PrintText(Program, CountHelpText());
     case CountAction::Version:
-      return Print(std::string(Program) + " " + std::string(version) + "\n");
+      return PrintText(Program, std::string(Program) + " " + std::string(version) + "\n");
     case CountAction::UsageError:
-      (void)WriteAll(2, std::string(Program) + ": " + PrintableName(line.error) + "\n" +
-                            std::string(CountUsageText()) + "Try '" + std::string(Program) +
-                            " --help' for more information.\n");
-      return 2;
+      return ReportUsageError(Program, line.error, CountUsageText());
     case CountAction::Run:
       break;
   }
