@@ -83,11 +83,12 @@ class Destination {
 // gets its line on standard error.
 bool ReadRecord(const std::string& name, FrequencyClasses& record, ReadFlags& flags) {
   FileDescriptor file;
-  if (const std::optional<Failure> failure = OpenFrequencyFile(name, file)) {
+  struct stat status;
+  if (const std::optional<Failure> failure = OpenFrequencyFile(name, file, &status)) {
     Complain(*failure);
     return false;
   }
-  FileSource source(file.get());
+  FileSource source(file.get(), &status);
   const ReadOutcome outcome = ReadFrequencyClasses(source, WideReadLimit, record);
   if (!outcome.valid) {
     Complain(PrintableName(name), outcome.message.empty() ? FormatMessage : outcome.message);

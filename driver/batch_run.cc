@@ -23,8 +23,9 @@ constexpr std::string_view Rule = "****************************";
 [[nodiscard]] std::optional<Failure> ReadEntry(const std::string& name, FrequencyTable& table,
                                                ReadOutcome& outcome) {
   FileDescriptor file;
-  if (auto failure = OpenFrequencyFile(name, file)) return failure;
-  FileSource source(file.get());
+  struct stat status;
+  if (auto failure = OpenFrequencyFile(name, file, &status)) return failure;
+  FileSource source(file.get(), &status);
   outcome = ReadFrequencyFile(source, table);
   return std::nullopt;
 }

@@ -8,6 +8,8 @@
 // term left out, with that term's sign.
 #pragma once
 
+#include <cmath>
+
 namespace frq {
 
 // ln(2 pi) / 2, to 39 digits (Python's decimal module at 60 digits).
@@ -16,12 +18,31 @@ inline constexpr long double HalfLnTwoPi = 0.91893853320467274178032973640561763
 // Most terms StirlingSeries takes.
 inline constexpr int StirlingTerms = 9;
 
+// B_2m / (2m (2m - 1)) for m = 1 .. 9: Bernoulli numbers 1/6, -1/30, 1/42,
+// -1/30, 5/66, -691/2730, 7/6, -3617/510, 43867/798.
+inline constexpr long double StirlingCoefficients[StirlingTerms] = {
+    1.0L / 12,        -1.0L / 360, 1.0L / 1260,       -1.0L / 1680,      1.0L / 1188,
+    -691.0L / 360360, 1.0L / 156,  -3617.0L / 122400, 43867.0L / 244188,
+};
+
 // S(x) cut after `terms` terms (1 to StirlingTerms), summed from the
-// smallest term up.
-long double StirlingSeries(long double x, int terms);
+// smallest term up. Inline: the searches' bounded approximations call it
+// with a constant number of terms, which the compiler then unrolls.
+inline long double StirlingSeries(long double x, int terms) {
+  const long double y = 1 / (x * x);
+  long double sum = 0;
+  for (int m = terms - 1; m >= 0; --m) sum = sum * y + StirlingCoefficients[m];
+  return sum / x;
+}
 
 // The magnitude of the first term StirlingSeries(x, terms) leaves out (terms
 // from 1 to StirlingTerms - 1): a bound on its error for x > 0.
-long double StirlingSeriesBound(long double x, int terms);
+inline long double StirlingSeriesBound(long double x, int terms) {
+  // |coefficient| / x^(2 terms + 1)
+  const long double r = 1 / x;
+  long double power = r;
+  for (int m = 0; m < terms; ++m) power *= r * r;
+  return std::fabs(StirlingCoefficients[terms]) * power;
+}
 
 }  // namespace frq

@@ -12,7 +12,8 @@
 
 namespace frq {
 
-std::optional<Failure> OpenFrequencyFile(const std::string& path, FileDescriptor& file) {
+std::optional<Failure> OpenFrequencyFile(const std::string& path, FileDescriptor& file,
+                                         struct stat* status_out) {
   // O_NONBLOCK keeps a FIFO from blocking the run at the open.
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (fd.get() < 0) return Failure{Attempt::OpenInput, path, errno};
@@ -26,16 +27,23 @@ std::optional<Failure> OpenFrequencyFile(const std::string& path, FileDescriptor
     return Failure{Attempt::LockInput, path, error};
   }
   file = std::move(fd);
+  if (status_out != nullptr) *status_out = status;
   return std::nullopt;
 }
 
-FileSource::FileSource(int fd) : fd_(fd) {
-  struct stat status;
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) return;
+FileSource::FileSource(int fd, const struct stat* status) : fd_(fd) {
+  struct stat own;
+  if (status == nullptr) {
+    if (::fstat(fd, &own) != 0) return;
+    status = &own;
+  }
+  // A file whose blocks cover its size has no hole: plain reads, and no
+  // system call spent asking where its data lie.
+  if (!S_ISREG(status->st_mode) || status->st_blocks * 512 >= status->st_size) return;
   const off_t here = ::lseek(fd, 0, SEEK_CUR);
   if (here < 0) return;
   skips_holes_ = true;
-  size_ = status.st_size;
+  size_ = status->st_size;
   offset_ = data_end_ = here;
 }
 

@@ -2,6 +2,7 @@
 // regular files only, read through their descriptor.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstddef>
@@ -19,8 +20,10 @@ namespace frq {
 // (Attempt::OpenInput, EISDIR) and other entries that are not regular files
 // (Refusal::NotRegularFile) are refused; a lock held for writing elsewhere
 // is Attempt::LockInput.
+// `status`, when given, receives what fstat said of the file.
 [[nodiscard]] std::optional<Failure> OpenFrequencyFile(const std::string& path,
-                                                       FileDescriptor& file);
+                                                       FileDescriptor& file,
+                                                       struct stat* status = nullptr);
 
 // Reads a frequency file through its descriptor, at a cost that grows with
 // its data, not its size: a hole of a sparse file (which reads as NUL bytes,
@@ -28,7 +31,8 @@ namespace frq {
 // blank reads as any run of them, so the reader's outcome is the same.
 class FileSource : public ByteSource {
  public:
-  explicit FileSource(int fd);
+  // `status` is what fstat says of `fd`, when the caller has it already.
+  explicit FileSource(int fd, const struct stat* status = nullptr);
   long Read(unsigned char* buffer, size_t capacity) override;
 
  private:
