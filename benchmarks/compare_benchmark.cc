@@ -123,17 +123,6 @@ FrequencyClasses LargeRecord(int32_t optima, double skew, uint64_t seed) {
   return record;
 }
 
-// 10^9 restarts on 10^9 equal basins: f[c] near M e^-1 / c!.
-FrequencyClasses ExpectedLargeRecord() {
-  FrequencyClasses record;
-  record.n = 1000000000;
-  record.k = 632120559;
-  record.classes = {{1, 367879441}, {2, 183939721}, {3, 61313240}, {4, 15328310},
-                    {5, 3065662},   {6, 510944},    {7, 72992},    {8, 9124},
-                    {9, 1014},      {10, 101},      {11, 9},       {12, 1}};
-  return record;
-}
-
 std::string RecordText(const FrequencyClasses& record) {
   std::string text = std::to_string(record.n) + " restarts\r\n";
   for (const FrequencyClass& entry : record.classes) {
@@ -254,7 +243,7 @@ int Main(int argc, char** argv) {
     FrequencyClasses record;
   };
   const Large large[] = {
-      {"10^9 restarts, 10^9 equal basins", ExpectedLargeRecord()},
+      {"10^9 restarts, 10^9 equal basins", BillionEqualBasins()},
       {"10^9 restarts, 10^6 equal basins", LargeRecord(1000000, 0, 31)},
       {"10^9 restarts, 10^6 Zipf s = 1", LargeRecord(1000000, 1, 32)},
   };

@@ -142,12 +142,7 @@ int Main(int argc, char** argv) {
     std::printf("  %-28s %8.2f us\n", c.name, CostOf(records) * 1e6);
   }
   // 10^9 restarts on 10^9 optima: f[c] near M e^-1 / c!, the same cost.
-  FrequencyClasses large;
-  large.n = 1000000000;
-  large.k = 632120559;
-  large.classes = {{1, 367879441}, {2, 183939721}, {3, 61313240}, {4, 15328310},
-                   {5, 3065662},   {6, 510944},    {7, 72992},    {8, 9124},
-                   {9, 1014},      {10, 101},      {11, 9},       {12, 1}};
+  const FrequencyClasses large = test::BillionEqualBasins();
   std::printf("  %-28s %8.2f us\n", "M = n = 10^9",
               CostOf(std::vector<FrequencyClasses>(100, large)) * 1e6);
   return 0;

@@ -172,12 +172,7 @@ TEST(EqualBasinsPValue, LargeRecords) {
   // digits (its gamma tail by Wilson and Hilferty, as here for a shape of
   // 7.6e7). Then 40000 doubletons become 20000 singletons and 20000
   // triples: n and k stay, T rises by 40000, 1.6 standard deviations.
-  FrequencyClasses record;
-  record.n = 1000000000;
-  record.k = 632120559;
-  record.classes = {{1, 367879441}, {2, 183939721}, {3, 61313240}, {4, 15328310},
-                    {5, 3065662},   {6, 510944},    {7, 72992},    {8, 9124},
-                    {9, 1014},      {10, 101},      {11, 9},       {12, 1}};
+  FrequencyClasses record = BillionEqualBasins();
   const DispersionCumulants cumulants = ConditionalDispersionCumulants(record.n, record.k);
   EXPECT_NEAR(static_cast<double>(cumulants.mean), 999999998.6242102, 1e-6);
   EXPECT_NEAR(static_cast<double>(cumulants.variance), 607788805.0253339, 1e-5);

@@ -128,4 +128,14 @@ std::string FrequencyFileText(const FrequencyTable& table) {
   return text;
 }
 
+FrequencyClasses BillionEqualBasins() {
+  FrequencyClasses record;
+  record.n = 1000000000;
+  record.k = 632120559;
+  record.classes = {{1, 367879441}, {2, 183939721}, {3, 61313240}, {4, 15328310},
+                    {5, 3065662},   {6, 510944},    {7, 72992},    {8, 9124},
+                    {9, 1014},      {10, 101},      {11, 9},       {12, 1}};
+  return record;
+}
+
 }  // namespace frq::test

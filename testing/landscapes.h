@@ -38,6 +38,10 @@ FrequencyClasses ClassesOf(int32_t n, std::initializer_list<std::pair<int32_t, i
 // The record of a table's n, k and f[1..n].
 FrequencyClasses ClassesOfTable(const FrequencyTable& table);
 
+// 10^9 restarts on 10^9 equal basins, as expected: f[c] = round(M e^-1 / c!),
+// f[1] adjusted so that the restarts add up to n (k = 632120559).
+FrequencyClasses BillionEqualBasins();
+
 // `state` after `steps` steps of the generator.
 RandomState Advanced(RandomState state, int steps);
 
