@@ -34,6 +34,7 @@
 #include "estimators/sampling_curve.h"
 #include "estimators/schnabel.h"
 #include "testing/landscapes.h"
+#include "testing/timing.h"
 
 extern char** environ;
 
@@ -42,22 +43,8 @@ namespace {
 
 using namespace test;  // the shared test support
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int Files = 1000;
 constexpr int32_t Restarts = 30000;
-
-// The smallest of `runs` timings of `work`, in seconds.
-template <typename Work>
-double BestOf(int runs, Work work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto begin = Clock::now();
-    work();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - begin).count());
-  }
-  return best;
-}
 
 volatile int64_t sink;
 

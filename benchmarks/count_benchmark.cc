@@ -26,32 +26,15 @@
 #include "count/optimum_log.h"
 #include "testing/run_binary.h"
 #include "testing/scratch_dir.h"
+#include "testing/timing.h"
 
 namespace frq {
 namespace {
 
 using namespace test;  // the shared test support
 
-using Clock = std::chrono::steady_clock;
-
 constexpr int Restarts = 10'000'000;
 constexpr int Optima = 100'000;
-
-double Since(Clock::time_point start) {
-  return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// The smallest of `runs` timings of `work`, in seconds.
-template <typename Work>
-double BestOf(int runs, Work work) {
-  double best = 1e300;
-  for (int i = 0; i < runs; ++i) {
-    const auto start = Clock::now();
-    work();
-    best = std::min(best, Since(start));
-  }
-  return best;
-}
 
 // A fixed 64-bit scramble of the optimum's number (splitmix64's
 // finaliser), so that identifiers share no prefix order with their number.
