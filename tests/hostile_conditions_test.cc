@@ -264,23 +264,28 @@ TEST(GuardedOutput, EstimateRefusesTheTableWhenItCannotTellAndTouchesNothing) {
     EXPECT_EQ(run.output.rfind(refused, 0), 0u) << run.output;
     EXPECT_EQ(dir.Read("data.frq"), Singletons);
   }
-  // A directory the user may write in but not list.
+  // A directory the user may write in but not list. The run starts as an
+  // ordinary user, since permissions do not bind root; so that it can reach
+  // the program wherever the build lies, the program is copied beside it.
   if (::geteuid() == 0) {
     ScratchDir dir;
-    dir.Write("data.frq", Singletons);
-    ASSERT_EQ(::link(dir.Path("data.frq").c_str(), dir.Path("t.txt").c_str()), 0);
-    ASSERT_EQ(::chmod(dir.Path("data.frq").c_str(), 0666), 0);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0333), 0);
+    ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(dir.Path("bin").c_str(), 0755), 0);
+    std::filesystem::copy_file(Estimate, dir.Path("bin/frq-estimate"));
+    dir.Write("work/data.frq", Singletons);
+    ASSERT_EQ(::link(dir.Path("work/data.frq").c_str(), dir.Path("work/t.txt").c_str()), 0);
+    ASSERT_EQ(::chmod(dir.Path("work/data.frq").c_str(), 0666), 0);
+    ASSERT_EQ(::chmod(dir.Path("work").c_str(), 0333), 0);
     RunOptions other_user;
     other_user.unprivileged = true;
-    const RunResult run =
-        RunBinary(Estimate, dir.path(), {"t.txt"}, "", Input::Pipe, Output::Pipe, other_user);
-    ::chmod(dir.path().c_str(), 0755);
+    const RunResult run = RunBinary(dir.Path("bin/frq-estimate"), dir.Path("work"), {"t.txt"}, "",
+                                    Input::Pipe, Output::Pipe, other_user);
+    ::chmod(dir.Path("work").c_str(), 0755);
     ExpectStatus(run, 1);
     EXPECT_EQ(run.output, refused +
                               "cannot tell whether it is a frequency file (Permission denied), so "
                               "it is left as it is\r\n");
-    EXPECT_EQ(dir.Read("data.frq"), Singletons);
+    EXPECT_EQ(dir.Read("work/data.frq"), Singletons);
   }
   // A working directory whose path is longer than PATH_MAX, the table a
   // link to a frequency file in another directory (which the listing does
