@@ -156,7 +156,6 @@ void EvaluateNegativeBinomial(long double a, long double b, int32_t tau,
 // sum rho_j (D2 ln c_j + D ln c_j D ln c_j').
 void EvaluateGeometricMixture(int m, const Vector& theta, int32_t tau,
                               std::span<const int32_t> counts, Order order, PmfTerms& out) {
-  const int dimension = 2 * m - 1;
   long double beta[3] = {0, 0, 0};
   for (int j = 1; j < m; ++j) beta[j] = theta[m + j - 1];
   const long double top = *std::max_element(beta, beta + m);
@@ -171,29 +170,38 @@ void EvaluateGeometricMixture(int m, const Vector& theta, int32_t tau,
     one_minus_q[j] = 1 / (1 + mean);
     base[j] = weight[j] * one_minus_q[j];  // c_j(0)
   }
+  // With the shares rho_j = c_j / p and u_j = x - (x + 1) q_j, by the
+  // structure of D ln c_j (u_j on a_j, [j = l] - w_l on beta_l):
+  //   gradient: a_j: rho_j u_j;  beta_l: rho_l - w_l;
+  //   (d^2 p)/p: (a_j, a_j): rho_j (u_j^2 - (x + 1) q_j (1 - q_j)),
+  //              (a_j, beta_l): rho_j u_j ([j = l] - w_l),
+  //              (beta_l, beta_k): [l = k] (rho_l - w_l) - rho_l w_k - w_l rho_k + 2 w_l w_k.
   auto term_at = [&](int32_t x, const long double c[3], LogTerm& term) {
     long double p = 0;
     for (int j = 0; j < m; ++j) p += c[j];
     term.log = Ln(p);
     if (order == Order::Value) return;
-    term.gradient = {};
+    long double rho[3], u[3];
+    for (int j = 0; j < m; ++j) {
+      rho[j] = c[j] / p;
+      u[j] = x - (x + 1) * q[j];
+      term.gradient[j] = rho[j] * u[j];
+    }
+    for (int l = 1; l < m; ++l) term.gradient[m + l - 1] = rho[l] - weight[l];
+    if (order != Order::Hessian) return;
     term.second = {};
     for (int j = 0; j < m; ++j) {
-      const long double rho = c[j] / p;
-      Vector d{};
-      d[j] = x - (x + 1) * q[j];
-      for (int l = 1; l < m; ++l) d[m + l - 1] = (j == l ? 1 : 0) - weight[l];
-      for (int i = 0; i < dimension; ++i) term.gradient[i] += rho * d[i];
-      if (order != Order::Hessian) continue;
-      for (int i = 0; i < dimension; ++i) {
-        for (int k = 0; k < dimension; ++k) term.second[i][k] += rho * d[i] * d[k];
-      }
-      term.second[j][j] -= rho * (x + 1) * q[j] * one_minus_q[j];
+      term.second[j][j] = rho[j] * (u[j] * u[j] - (x + 1) * q[j] * one_minus_q[j]);
       for (int l = 1; l < m; ++l) {
-        for (int k = 1; k < m; ++k) {
-          term.second[m + l - 1][m + k - 1] -=
-              rho * ((l == k ? weight[l] : 0) - weight[l] * weight[k]);
-        }
+        term.second[j][m + l - 1] = term.second[m + l - 1][j] =
+            rho[j] * u[j] * ((j == l ? 1 : 0) - weight[l]);
+      }
+    }
+    for (int l = 1; l < m; ++l) {
+      for (int k = 1; k < m; ++k) {
+        term.second[m + l - 1][m + k - 1] = (l == k ? rho[l] - weight[l] : 0) -
+                                            rho[l] * weight[k] - weight[l] * rho[k] +
+                                            2 * weight[l] * weight[k];
       }
     }
   };
@@ -332,6 +340,7 @@ void FamilyEvaluator::Evaluate(Family family, const Vector& theta, int32_t tau,
                                std::span<const int32_t> counts, bool with_zero, Order order,
                                PmfTerms& out) {
   ++evaluations_[static_cast<int>(family)];
+  if (order == Order::Hessian) ++hessians_[static_cast<int>(family)];
   switch (family) {
     case Family::Poisson:
       EvaluatePoisson(theta, tau, counts, order, out);

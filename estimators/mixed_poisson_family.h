@@ -101,9 +101,11 @@ class FamilyEvaluator {
 
   // The evaluations so far, by family (for the cost figures).
   int64_t Evaluations(Family family) const { return evaluations_[static_cast<int>(family)]; }
+  int64_t HessianEvaluations(Family family) const { return hessians_[static_cast<int>(family)]; }
 
  private:
   int64_t evaluations_[6] = {};
+  int64_t hessians_[6] = {};
   std::unique_ptr<PoissonLognormalQuadrature> lognormal_;
 };
 

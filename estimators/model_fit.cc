@@ -23,11 +23,12 @@ constexpr long double NoiseDecrement = 1e-16L;
 constexpr int MaxQuietSteps = 4;
 constexpr long double Rounding = 1e-17L;
 constexpr int MaxSteps = 100;
-// An iterate this close to a maximum found before (in every parameter,
-// their logs and log-odds), whose Newton decrement promises less than
-// KnownDecrement / 2 more, converges to it.
-constexpr long double KnownDistance = 0.05L;
-constexpr long double KnownDecrement = 1e-2L;
+// Below this decrement the quadratic model is trusted to tell what a start
+// can still gain (decrement / 2); values within KnownMargin (relative) of
+// each other are the same maximum.
+constexpr long double KnownDecrement = 0.1L;
+constexpr long double KnownMargin = 1e-9L;
+constexpr long double KnownReach = 1;
 // The longest step taken in one go (in the log scale of the parameters):
 // a guard against leaping into regions the quadratic model knows nothing
 // of.
@@ -142,16 +143,36 @@ Maximum MaximiseNewton(Objective& objective, const Box& box, const Vector& start
     for (int a = 0; a < m; ++a) decrement += g[a] * direction[a];
     const long double scale = std::max(1.0L, std::fabs(best.value));
     if (!(decrement > Decrement * scale)) break;
-    // Within the quadratic model's reach of a maximum found from another
-    // start (close to it, little left to gain): the iteration would end
-    // there.
-    if (known && decrement < KnownDecrement) {
+    // A start that comes within the quadratic reach of a maximum found
+    // from another ((theta - theta*)' (-H*) (theta - theta*) below 1: less
+    // than half a unit of log-likelihood away by its model) without rising
+    // above it would end there; and where the quadratic model is close (a
+    // small decrement), one that cannot pass the best maximum found, or is
+    // settling on its value (the same limit reached elsewhere on a ridge),
+    // ends: it would bring nothing new.
+    if (known && !known->empty()) {
+      const long double margin = KnownMargin * scale;
+      long double best_known = -Infinity;
       for (const Maximum& other : *known) {
-        bool near = true;
-        for (int i = 0; i < n && near; ++i) {
-          near = std::fabs(best.theta[i] - other.theta[i]) <= KnownDistance;
+        best_known = std::max(best_known, other.value);
+        if (best.value > other.value + margin) continue;
+        long double distance = 0;
+        for (int i = 0; i < n; ++i) {
+          for (int j = 0; j < n; ++j) {
+            distance -= (best.theta[i] - other.theta[i]) * other.hessian[i][j] *
+                        (best.theta[j] - other.theta[j]);
+          }
         }
-        if (near && other.value >= best.value) return other;
+        if (distance >= 0 && distance < KnownReach) {
+          best.hessian = hessian;
+          return best;
+        }
+      }
+      if (decrement < KnownDecrement &&
+          (best.value + decrement < best_known - margin ||
+           (std::fabs(best.value - best_known) <= margin && decrement < margin))) {
+        best.hessian = hessian;
+        return best;
       }
     }
     if (!(decrement > NoiseDecrement * scale)) {
@@ -245,6 +266,7 @@ Maximum MaximiseNewton(Objective& objective, const Box& box, const Vector& start
     }
     if (!raised) break;
   }
+  best.hessian = hessian;
   return best;
 }
 
@@ -536,12 +558,15 @@ class ConditionalObjective : public Objective {
 
 }  // namespace
 
-FamilyFit ModelFitter::Fit(Family family, const CutCounts& cut, const Vector* warm) {
+FamilyFit ModelFitter::Fit(Family family, const CutCounts& cut, const Vector* warm,
+                           bool warm_only) {
   ConditionalObjective objective(*this, family, cut);
   const Box box = SearchBox(family);
   std::vector<Vector> starts;
   if (warm) starts.push_back(*warm);
-  for (const Vector& start : StartingPoints(family, cut.mean)) starts.push_back(start);
+  if (!warm || !warm_only) {
+    for (const Vector& start : StartingPoints(family, cut.mean)) starts.push_back(start);
+  }
   Maximum best;
   best.value = -Infinity;
   bool found = false;
@@ -566,15 +591,13 @@ FamilyFit ModelFitter::Fit(Family family, const CutCounts& cut, const Vector* wa
   fit.degrees = test.degrees;
   fit.statistic = test.statistic;
   fit.p_value = test.p_value;
-  if (LimitIsInfinite(fit.limit)) {
-    fit.unseen_share = fit.optima = fit.estimate = Infinity;
-    return fit;
-  }
   long double ln_share, ln_s0;
   Shares(family, cut.tau, best.theta, ln_share, ln_s0);
   fit.unseen_share = Exp(ln_share);
   fit.optima = cut.seen * (1 + fit.unseen_share);
-  fit.estimate = cut.above + fit.optima;
+  // At a limit where p(0) -> 1 the estimate has no bound; the values at
+  // the face still serve the interval's lower end and the efforts.
+  fit.estimate = LimitIsInfinite(fit.limit) ? Infinity : cut.above + fit.optima;
   return fit;
 }
 

@@ -63,9 +63,10 @@ struct FamilyFit {
   long double statistic = 0;           // Pearson's X^2
   std::optional<long double> p_value;  // none when degrees <= 0: untested
   long double aic = 0;                 // -2 l_c + 2 parameters
-  long double unseen_share = 0;        // p(0) / S1; infinite for an infinite limit
-  long double optima = 0;              // N_tau = k_tau (1 + p(0) / S1)
-  long double estimate = 0;            // N_tau plus the optima above tau
+  long double unseen_share = 0;        // p(0) / S1 (at the face for a limit)
+  long double optima = 0;              // N_tau = k_tau (1 + p(0) / S1) (likewise)
+  long double estimate = 0;            // N_tau plus the optima above tau; infinite
+                                       // for a limit where p(0) -> 1
 
   bool Passes() const;  // p_value >= 0.05
 };
@@ -83,6 +84,7 @@ struct Maximum {
   Vector theta{};
   long double value = 0;
   int steps = 0;
+  Matrix hessian{};  // at theta
 };
 
 // Evaluates the function at theta to `order` (value; gradient; Hessian).
@@ -94,9 +96,9 @@ class Objective {
                         Matrix& hessian) = 0;
 };
 
-// `known`: maxima found from other starts; an iterate that comes within
-// 0.05 of one (in every parameter) with little left to gain ends there,
-// with that maximum.
+// `known`: maxima found from other starts. Once the decrement is below 0.1,
+// an iterate that cannot rise above the best of them by its decrement, or
+// whose value is theirs within 1e-9 (relative), ends where it is.
 Maximum MaximiseNewton(Objective& objective, const Box& box, const Vector& start,
                        const std::vector<Maximum>* known = nullptr);
 
@@ -104,8 +106,9 @@ Maximum MaximiseNewton(Objective& objective, const Box& box, const Vector& start
 class ModelFitter {
  public:
   // The best of the family's starting points (and `warm`, the fit at the
-  // previous cut, when given) for counts with k_tau >= 1.
-  FamilyFit Fit(Family family, const CutCounts& cut, const Vector* warm);
+  // previous cut, when given) for counts with k_tau >= 1; from `warm` alone
+  // when `warm_only`.
+  FamilyFit Fit(Family family, const CutCounts& cut, const Vector* warm, bool warm_only = false);
 
   // l_c and its derivatives.
   void Conditional(Family family, const CutCounts& cut, const Vector& theta, Order order,

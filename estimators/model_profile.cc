@@ -22,7 +22,7 @@ constexpr int MaxEndSteps = 200;
 // The direct search for an end: its steps, and the step in (theta, ln N)
 // below which it has settled (far below EndTolerance: it converges
 // quadratically).
-constexpr int MaxDirectSteps = 40;
+constexpr int MaxDirectSteps = 20;
 constexpr long double DirectTolerance = 1e-12L;
 // The window of N about the estimate in which the top is sought.
 constexpr long double TopWindowLow = 0.9L;
@@ -147,7 +147,18 @@ class Profile {
 
   ProfilePoint At(long double n, const Vector& warm) {
     FixedOptima objective(fitter_, family_, cut_, n);
-    const Maximum maximum = MaximiseNewton(objective, box_, warm);
+    Maximum maximum = MaximiseNewton(objective, box_, warm);
+    // A mixture's likelihood at fixed N has branches that the path from
+    // the neighbouring N need not follow: its starting points too, the
+    // best wins.
+    if (family_ == Family::Geometric2 || family_ == Family::Geometric3) {
+      std::vector<Maximum> known = {maximum};
+      for (const Vector& start : StartingPoints(family_, cut_.mean)) {
+        const Maximum other = MaximiseNewton(objective, box_, start, &known);
+        if (other.value > maximum.value) maximum = other;
+        known.push_back(other);
+      }
+    }
     ProfilePoint point;
     point.n = n;
     point.theta = maximum.theta;
@@ -174,6 +185,7 @@ class Profile {
                                         long double top_n, long double cap) {
     const int d = ParameterCount(family_);
     Vector point = start;  // theta, then ln N at index d
+    long double previous_miss = Infinity;
     for (int step = 0; step < MaxDirectSteps; ++step) {
       const long double n = Exp(point[d]);
       if (!(n > cut_.seen) || !(n <= 2 * cap)) return std::nullopt;
@@ -186,6 +198,11 @@ class Profile {
       ModelFitter::FullDerivatives by_n;
       fitter_.Full(family_, cut_, n, point, Order::Hessian, value, gradient, hessian, &by_n);
       if (!std::isfinite(value)) return std::nullopt;
+      // Newton's method is left to the bracketing search once it stops
+      // closing in on the cut.
+      const long double miss = std::fabs(value - cut);
+      if (step >= 2 && miss > previous_miss) return std::nullopt;
+      previous_miss = miss;
       Matrix jacobian{};
       Vector residual{};
       for (int i = 0; i < d; ++i) {
@@ -210,50 +227,48 @@ class Profile {
         if (upper ? !(end.n > top_n) : !(end.n < top_n)) return std::nullopt;
         if (!(end.n > cut_.seen) || end.n > cap) return std::nullopt;
         for (int i = 0; i < d; ++i) end.theta[i] = point[i];
-        // The point must be the maximum over theta at its N, within the
-        // box, and the profile must cross the cut there in the right sense.
-        FixedOptima objective(fitter_, family_, cut_, end.n);
-        const Maximum maximum = MaximiseNewton(objective, box_, end.theta);
-        if (!(std::fabs(maximum.value - cut) <= 1e-9L * std::max(1.0L, std::fabs(cut)))) {
+        // The point must be the maximum over theta at its N (as At finds
+        // it), within the box, and the profile must cross the cut there
+        // in the right sense.
+        const ProfilePoint checked = At(end.n, end.theta);
+        if (!(std::fabs(checked.value - cut) <= 1e-9L * std::max(1.0L, std::fabs(cut)))) {
           return std::nullopt;
         }
-        end.theta = maximum.theta;
-        end.value = maximum.value;
-        long double v;
-        Vector g{};
-        Matrix h{};
-        ModelFitter::FullDerivatives slope;
-        fitter_.Full(family_, cut_, end.n, end.theta, Order::Value, v, g, h, &slope);
-        end.slope = slope.by_n;
-        if (upper ? !(end.slope < 0) : !(end.slope > 0)) return std::nullopt;
-        return end;
+        if (upper ? !(checked.slope < 0) : !(checked.slope > 0)) return std::nullopt;
+        return checked;
       }
     }
     return std::nullopt;
   }
 
   // The end between `inside` (at or above the cut) and `outside` (below),
-  // to EndTolerance: Newton steps on l_p - cut in ln N from the latest
-  // point, bisection (in ln N) where one leaves the bracket; a step below
-  // the tolerance is taken across the root, which closes the bracket.
-  // Returns the point below the cut next to the root, and leaves `inside`
-  // the last point above it.
+  // to EndTolerance: Newton steps on l_p - cut from the latest point while
+  // they stay inside the bracket and at least halve the distance to the
+  // cut, else bisection; a step below the tolerance is taken across the
+  // root, which closes the bracket. Returns the point below the cut next
+  // to the root, and leaves `inside` the last point above it.
   ProfilePoint End(ProfilePoint& inside, ProfilePoint outside, long double cut) {
     ProfilePoint last =
         std::fabs(inside.value - cut) < std::fabs(outside.value - cut) ? inside : outside;
+    long double previous_miss = Infinity;
     for (int step = 0; step < MaxEndSteps; ++step) {
       const long double low = std::min(inside.n, outside.n);
       const long double high = std::max(inside.n, outside.n);
-      if (high - low <= EndTolerance * high) break;
+      const long double width = high - low;
+      if (width <= EndTolerance * high) break;
+      const long double miss = std::fabs(last.value - cut);
       long double next = std::numeric_limits<long double>::quiet_NaN();
-      const long double slope = last.n * last.slope;  // dl_p / d ln N
-      if (slope != 0 && std::isfinite(slope)) next = last.n * Exp(-(last.value - cut) / slope);
+      if (last.slope != 0 && std::isfinite(last.slope) && miss <= previous_miss / 2) {
+        next = last.n - (last.value - cut) / last.slope;
+      }
+      previous_miss = miss;
       if (std::fabs(next - last.n) < EndTolerance / 4 * last.n) {
         const bool last_inside = last.value >= cut;
         const long double toward = (last_inside ? outside.n : inside.n) > last.n ? 1 : -1;
         next = last.n * (1 + toward * EndTolerance / 2);
-      } else if (!(next > low + (high - low) / 64 && next < high - (high - low) / 64)) {
-        next = low > 0 ? std::sqrt(low * high) : (low + high) / 2;
+      } else if (!(next > low && next < high)) {
+        next = (low + high) / 2;
+        previous_miss = Infinity;
       }
       const bool nearer_inside = std::fabs(next - inside.n) <= std::fabs(next - outside.n);
       const ProfilePoint point = At(next, (nearer_inside ? inside : outside).theta);
@@ -287,6 +302,9 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
     interval.high = Infinity;
     return interval;
   }
+  // At a limit where p(0) -> 1 the profile rises toward it for ever: only
+  // the lower end is sought, from the fit at the face.
+  const bool unbounded = LimitIsInfinite(fit.limit);
   // The top: (theta, N) together, N within [max(k_tau, 0.9 N^), 1.1 N^ + 1]
   // about the estimate N^ = k_tau S0 / S1 (the profile's maximum lies near
   // it, not at it; where it lies beyond, the top is taken at the window's
@@ -306,12 +324,28 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
   peak.n = top.theta[d];
   peak.theta = top.theta;
   peak.value = top.value;
-  // The distance at which a quadratic profile would meet the cut, and
-  // where the inner maximiser would be.
+  // Where the profile's quadratic model about the top (slope s, which is 0
+  // unless the top lies at an edge of its window, curvature c) meets the
+  // cut on either side, and the inner maximiser there.
   Vector theta_slope{};
   const long double curvature = joint.ProfileCurvature(top.theta, theta_slope);
-  const long double reach =
-      curvature > 0 ? std::sqrt(2 * ChiSquare95Half / curvature) : std::max(1.0L, peak.n / 2);
+  long double top_slope;
+  {
+    long double value;
+    Vector gradient{};
+    Matrix hessian{};
+    joint.Evaluate(top.theta, Order::Gradient, value, gradient, hessian);
+    top_slope = gradient[d];
+  }
+  auto reach_toward = [&](long double sign) {
+    const long double s = sign * top_slope;
+    if (curvature > 0) {
+      return (s + std::sqrt(s * s + 2 * curvature * ChiSquare95Half)) / curvature;
+    }
+    if (s < 0) return ChiSquare95Half / -s;
+    return std::max(1.0L, peak.n / 2);
+  };
+  const long double reach = reach_toward(1);
   auto predicted = [&](long double n) {
     Vector start = peak.theta;
     for (int i = 0; i < d; ++i) start[i] += theta_slope[i] * (n - peak.n);
@@ -323,7 +357,9 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
   // outwards, the distance multiplied by 4 until below the cut or at the
   // cap.
   const long double upper_guess = std::min(peak.n + reach, cap);
-  if (const std::optional<ProfilePoint> end =
+  if (unbounded) {
+    interval.high = Infinity;
+  } else if (const std::optional<ProfilePoint> end =
           profile.DirectEnd(predicted(upper_guess), cut_value, true, peak.n, cap)) {
     interval.high = end->n;
     interval.theta_high = end->theta;
@@ -358,7 +394,7 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
     interval.low = k;
     return interval;
   }
-  const long double lower_guess = std::max(peak.n - reach, (k + peak.n) / 2);
+  const long double lower_guess = std::max(peak.n - reach_toward(-1), (k + peak.n) / 2);
   if (const std::optional<ProfilePoint> end =
           profile.DirectEnd(predicted(lower_guess), cut_value, false, peak.n, cap)) {
     interval.low = end->n;

@@ -23,8 +23,8 @@ struct ProfileInterval {
   Vector theta_high{};   // the inner maximiser at the upper end (when finite)
 };
 
-// The interval of a fit whose estimate is finite; for an infinite one (or
-// one above 10^12) it is [k_tau, infinity).
+// The interval of a fit; [k_tau, infinity) where N_tau (at the face, for a
+// limit) exceeds 10^12, and infinite above for a limit where p(0) -> 1.
 ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& fit,
                                           const CutCounts& cut);
 

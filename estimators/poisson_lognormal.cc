@@ -14,8 +14,9 @@ namespace {
 
 // The coarsest step, whose kernels are tabled.
 constexpr long double CoarseStep = 1.0L / 24;
-// h^2 kappa at most this (see the header).
+// h^2 kappa at most this, and h at most StepCap (see the header).
 constexpr long double CurvatureBudget = 0.2L;
+constexpr long double StepCap = 0.2L;
 // Terms below this share of an integral's largest end its walk: 2^-64,
 // and the drop of the log-integrand that the ranges are made to hold,
 // 64 ln 2, with a margin.
@@ -33,12 +34,17 @@ constexpr long double Smallest = 0x1p-16000L;
 long double Flushed(long double value) { return value < Smallest ? 0 : value; }
 long double Square(long double value) { return value * value; }
 
-// 1/x for x = 1..MaxTau: the kernels' recurrence K_x = K_(x-1) lambda (1/x)
+// The derivatives of the terms of a count x come from the sums of counts
+// x + 1 .. x + 4 (see Evaluate): the kernels reach that far.
+constexpr int32_t MaxShift = 4;
+constexpr int32_t MaxKernel = MaxTau + MaxShift;
+
+// 1/x for x = 1..MaxKernel: the kernels' recurrence K_x = K_(x-1) lambda (1/x)
 // multiplies by it (a division takes four times as long).
 long double Reciprocal(int32_t x) {
   static const auto table = [] {
-    std::array<long double, MaxTau + 1> values{};
-    for (int32_t y = 1; y <= MaxTau; ++y) values[static_cast<size_t>(y)] = 1.0L / y;
+    std::array<long double, MaxKernel + 1> values{};
+    for (int32_t y = 1; y <= MaxKernel; ++y) values[static_cast<size_t>(y)] = 1.0L / y;
     return values;
   }();
   return table[static_cast<size_t>(x)];
@@ -51,29 +57,33 @@ struct CoarseTables {
   static constexpr int64_t FirstPositive = -2640;  // t = -110: counts >= 1 from here
   static constexpr int64_t Width = Last - FirstPositive + 1;
 
-  std::vector<long double> zero;  // K_0 = e^(-lambda_i), i in [First, Last]
-  // K_x(t_i) = e^(-lambda) lambda^x / x! for x = 1..MaxTau, and their sums
-  // from 1 to x, each a row over [FirstPositive, Last].
+  std::vector<long double> rate;  // lambda_i = e^(t_i), i in [First, Last]
+  std::vector<long double> zero;  // K_0 = e^(-lambda_i)
+  // K_x(t_i) = e^(-lambda) lambda^x / x! for x = 1..MaxKernel, and the sums
+  // of K_1 .. K_x for x = 1..MaxTau, each a row over [FirstPositive, Last].
   std::vector<long double> kernel;
   std::vector<long double> positive;
 
   CoarseTables() {
+    rate.resize(static_cast<size_t>(Last - First + 1));
     zero.resize(static_cast<size_t>(Last - First + 1));
-    kernel.resize(static_cast<size_t>(MaxTau * Width));
+    kernel.resize(static_cast<size_t>(MaxKernel * Width));
     positive.resize(static_cast<size_t>(MaxTau * Width));
     for (int64_t i = First; i <= Last; ++i) {
       const long double lambda = Exp(static_cast<long double>(i) * CoarseStep);
       const long double k0 = Exp(-lambda);
+      rate[static_cast<size_t>(i - First)] = lambda;
       zero[static_cast<size_t>(i - First)] = k0;
       if (i < FirstPositive) continue;
       long double k = k0;
       long double sum = 0;
-      for (int32_t x = 1; x <= MaxTau; ++x) {
+      for (int32_t x = 1; x <= MaxKernel; ++x) {
         k = Flushed(k * lambda * Reciprocal(x));
+        const size_t column = static_cast<size_t>(i - FirstPositive);
+        kernel[static_cast<size_t>(x - 1) * Width + column] = k;
+        if (x > MaxTau) continue;
         sum += k;
-        const size_t at = static_cast<size_t>((x - 1) * Width + (i - FirstPositive));
-        kernel[at] = k;
-        positive[at] = sum;
+        positive[static_cast<size_t>(x - 1) * Width + column] = sum;
       }
     }
   }
@@ -138,10 +148,9 @@ long double ExtentOf(bool right, long double rate, long double inverse_variance)
 // Node values over the nodes of one evaluation.
 class PoissonLognormalQuadrature::NodeValues {
  public:
-  std::vector<long double> weight;   // e^(-z^2 / 2)
-  std::vector<long double> z;        // (t - mu) / sigma
-  std::vector<long double> rate;     // lambda = e^t
-  std::vector<long double> kernels;  // formed node by node: rows K_0 .. K_tau, S1
+  std::vector<long double> weight;   // e^(-z^2 / 2), z = (t - mu) / sigma
+  std::vector<long double> rate;     // lambda = e^t, formed node by node
+  std::vector<long double> kernels;  // formed node by node: rows K_0 .. K_top, S1
 };
 
 PoissonLognormalQuadrature::PoissonLognormalQuadrature()
@@ -157,76 +166,93 @@ struct PoissonLognormalQuadrature::Setup {
   long double inverse_variance = 0;
   long double step = 0;
   int32_t tau = 0;
+  int32_t top = 0;  // the largest count summed
   int64_t first = 0;
   int64_t last = -1;
   size_t count = 0;
   bool tabled = false;
   NodeValues* values = nullptr;
-  bool needed[MaxTau + 2] = {};  // the kernels formed node by node
+  const CoarseTables* tables = nullptr;
+  bool needed[MaxKernel + 1] = {};  // the kernels formed node by node
   // Rows: K_x at node first + at is rows[x][(first + at) spacing - origins[x]]
   // (the tables hold every 1/24; a grid of step 1/12 or 1/6 reads every
-  // second or fourth); x = tau + 1 is S1's. A row is read only from
+  // second or fourth); x = MaxKernel + 1 is S1's. A row is read only from
   // `valid[x]` on.
   int64_t spacing = 1;
-  const long double* rows[MaxTau + 2] = {};
-  int64_t origins[MaxTau + 2] = {};
-  size_t valid[MaxTau + 2] = {};
+  long double first_z = 0;
+  long double z_step = 0;
+  const long double* rows[MaxKernel + 2] = {};
+  int64_t origins[MaxKernel + 2] = {};
+  size_t valid[MaxKernel + 2] = {};
+
+  static constexpr int32_t Positive = MaxKernel + 1;
 
   long double T(int64_t i) const { return static_cast<long double>(i) * step; }
 
-  // Fills weights, z and rates over [first, last], and the kernels.
+  // z at node first + at: an arithmetic progression.
+  long double Z(size_t at) const { return first_z + static_cast<long double>(at) * z_step; }
+
+  // lambda at node first + at.
+  long double Rate(size_t at) const {
+    if (tabled) {
+      return tables->rate[static_cast<size_t>((first + static_cast<int64_t>(at)) * spacing -
+                                              CoarseTables::First)];
+    }
+    return values->rate[at];
+  }
+
+  // Fills the weights over [first, last] (and, untabled, the rates and the
+  // kernels).
   void Form() {
     count = static_cast<size_t>(last - first + 1);
+    first_z = (T(first) - mu) * inverse_sigma;
+    z_step = step * inverse_sigma;
     NodeValues& v = *values;
-    if (v.weight.size() < count) {
-      v.weight.resize(count);
-      v.z.resize(count);
-      v.rate.resize(count);
-    }
-    const long double h = step * inverse_sigma;
+    if (v.weight.size() < count) v.weight.resize(count);
+    if (!tabled && v.rate.size() < count) v.rate.resize(count);
+    const long double h = z_step;
     const long double ratio_of_ratios = Exp(-h * h);
     const long double rate_ratio = Exp(step);
     long double w = 0, r = 0, lambda = 0;
     for (int64_t i = first; i <= last; ++i) {
       const size_t at = static_cast<size_t>(i - first);
-      const long double z = (T(i) - mu) * inverse_sigma;
-      if (i == first || (i - first) % Block == 0) {
+      if (at % Block == 0) {
+        const long double z = Z(at);
         w = Exp(-z * z / 2);
         r = Exp(-(z * h + h * h / 2));
-        lambda = Exp(T(i));
+        if (!tabled) lambda = Exp(T(i));
       } else {
         w = Flushed(w * r);
         r *= ratio_of_ratios;
-        lambda *= rate_ratio;
+        if (!tabled) lambda *= rate_ratio;
       }
       v.weight[at] = w;
-      v.z[at] = z;
-      v.rate[at] = lambda;
+      if (!tabled) v.rate[at] = lambda;
     }
     if (tabled) {
-      const CoarseTables& tables = Tables();
-      rows[0] = tables.zero.data();
+      rows[0] = tables->zero.data();
       origins[0] = CoarseTables::First;
       const int64_t positive = CoarseTables::FirstPositive;
       const size_t from =
           static_cast<size_t>(std::max<int64_t>(0, (positive + spacing - 1) / spacing - first));
-      for (int32_t x = 1; x <= tau + 1; ++x) {
-        rows[x] = (x <= tau ? tables.kernel.data() : tables.positive.data()) +
-                  (std::min(x, tau) - 1) * CoarseTables::Width;
+      for (int32_t x = 1; x <= top; ++x) {
+        rows[x] = tables->kernel.data() + (x - 1) * CoarseTables::Width;
         origins[x] = positive;
         valid[x] = from;
       }
+      rows[Positive] = tables->positive.data() + (tau - 1) * CoarseTables::Width;
+      origins[Positive] = positive;
+      valid[Positive] = from;
       return;
     }
     // Node by node, two at a time so that two chains of products run
-    // side by side: K_x = K_(x-1) lambda (1/x), kept only for the counts
-    // asked for, and their sum, S1's kernel.
+    // side by side: K_x = K_(x-1) lambda (1/x), kept for the counts asked
+    // for, and the sum of K_1 .. K_tau, S1's kernel.
     const size_t width = count;
-    if (v.kernels.size() < width * static_cast<size_t>(tau + 2)) {
-      v.kernels.resize(width * static_cast<size_t>(tau + 2));
-    }
+    const size_t rows_kept = static_cast<size_t>(top) + 2;
+    if (v.kernels.size() < width * rows_kept) v.kernels.resize(width * rows_kept);
     long double* k = v.kernels.data();
-    long double* sum = k + static_cast<size_t>(tau + 1) * width;
+    long double* sum = k + static_cast<size_t>(top + 1) * width;
     size_t at = 0;
     for (; at + 1 < width; at += 2) {
       const long double rate_a = v.rate[at];
@@ -237,11 +263,13 @@ struct PoissonLognormalQuadrature::Setup {
       k[at + 1] = term_b;
       long double sum_a = 0;
       long double sum_b = 0;
-      for (int32_t x = 1; x <= tau; ++x) {
+      for (int32_t x = 1; x <= top; ++x) {
         term_a = Flushed(term_a * rate_a * Reciprocal(x));
         term_b = Flushed(term_b * rate_b * Reciprocal(x));
-        sum_a += term_a;
-        sum_b += term_b;
+        if (x <= tau) {
+          sum_a += term_a;
+          sum_b += term_b;
+        }
         if (needed[x]) {
           k[static_cast<size_t>(x) * width + at] = term_a;
           k[static_cast<size_t>(x) * width + at + 1] = term_b;
@@ -255,18 +283,21 @@ struct PoissonLognormalQuadrature::Setup {
       long double term = Exp(-rate);
       k[at] = term;
       long double total = 0;
-      for (int32_t x = 1; x <= tau; ++x) {
+      for (int32_t x = 1; x <= top; ++x) {
         term = Flushed(term * rate * Reciprocal(x));
-        total += term;
+        if (x <= tau) total += term;
         if (needed[x]) k[static_cast<size_t>(x) * width + at] = term;
       }
       sum[at] = total;
     }
-    for (int32_t x = 0; x <= tau + 1; ++x) {
+    for (int32_t x = 0; x <= top; ++x) {
       rows[x] = k + static_cast<size_t>(x) * width;
       origins[x] = first;
       valid[x] = 0;
     }
+    rows[Positive] = sum;
+    origins[Positive] = first;
+    valid[Positive] = 0;
   }
 
   long double Kernel(int32_t x, size_t at) const {
@@ -277,8 +308,7 @@ struct PoissonLognormalQuadrature::Setup {
   // The node next to the mode of count x's integrand, walking from `at`
   // along the slope x - lambda - z / sigma.
   size_t Mode(int32_t x, size_t at) const {
-    const NodeValues& v = *values;
-    auto slope = [&](size_t i) { return x - v.rate[i] - v.z[i] * inverse_sigma; };
+    auto slope = [&](size_t i) { return x - Rate(i) - Z(i) * inverse_sigma; };
     at = std::max(at, valid[x]);
     if (slope(at) > 0) {
       while (at + 1 < count && slope(at + 1) > 0) ++at;
@@ -288,50 +318,58 @@ struct PoissonLognormalQuadrature::Setup {
     return at > valid[x] && Value(x, at - 1) > Value(x, at) ? at - 1 : at;
   }
 
-  // The nodes about `mode` whose terms are at least Negligible of its, with
-  // one node more at each end: [low, high]. The bands of successive counts
-  // move right, so each search starts from the last band's ends.
-  void Band(int32_t x, size_t mode, size_t& low, size_t& high) const {
-    const long double floor = Value(x, mode) * Negligible;
-    if (!(floor > 0)) {
-      low = high = mode;
-      return;
+  // The step of count x's own sum, in nodes: its integrand is wider than
+  // the grid's finest one (its curvature kappa_x = e^(t*) + 1/sigma^2 at its
+  // mode is at most the grid's bound), so a sub-grid of every 2nd, 4th or
+  // 8th node meets the budget for it: the trapezoidal rule on any uniform
+  // grid.
+  size_t Skip(size_t mode) const {
+    const long double kappa = Rate(mode) + inverse_variance;
+    size_t skip = 8;
+    while (skip > 1 && (Square(step * skip) * kappa > CurvatureBudget || step * skip > StepCap)) {
+      skip /= 2;
     }
-    low = std::clamp(low, valid[x], mode);
-    while (low < mode && Value(x, low + 1) < floor) ++low;
-    while (low > valid[x] && Value(x, low) >= floor) --low;
-    high = std::clamp(high, mode, count - 1);
-    while (high > mode && Value(x, high - 1) < floor) --high;
-    while (high + 1 < count && Value(x, high) >= floor) ++high;
+    return skip;
   }
 
-  // The sums of K_x(t_i) w_i z_i^j, j = 0..top, over [low, high].
-  void Moments(int32_t x, size_t low, size_t high, int top, long double m[5]) const {
-    m[0] = m[1] = m[2] = m[3] = m[4] = 0;
-    if (high < low) return;
-    const size_t n = high - low + 1;
+  // The sum of K_x(t_i) w_i, times skip, over the nodes mode + j skip whose
+  // terms are at least Negligible of the mode's (and one more at each
+  // end), summed from the mode outwards.
+  long double BandSum(int32_t x, size_t mode, size_t skip) const {
+    const long double* row = rows[x] - origins[x];
+    const long double* weight = values->weight.data();
+    auto term = [&](size_t at) {
+      return row[(first + static_cast<int64_t>(at)) * spacing] * weight[at];
+    };
+    const long double peak = term(mode);
+    long double sum = peak;
+    const long double floor = peak * Negligible;
+    if (floor > 0) {
+      for (size_t at = mode; at >= valid[x] + skip;) {
+        at -= skip;
+        const long double value = term(at);
+        sum += value;
+        if (!(value >= floor)) break;
+      }
+      for (size_t at = mode; at + skip < count;) {
+        at += skip;
+        const long double value = term(at);
+        sum += value;
+        if (!(value >= floor)) break;
+      }
+    }
+    return sum * static_cast<long double>(skip);
+  }
+
+  // The sum of row x's K(t_i) w_i over the nodes [low, high].
+  long double Sum(int32_t x, size_t low, size_t high) const {
+    if (high < low) return 0;
     const long double* row = rows[x] + ((first + static_cast<int64_t>(low)) * spacing - origins[x]);
     const size_t stride = static_cast<size_t>(spacing);
     const long double* weight = values->weight.data() + low;
-    const long double* zs = values->z.data() + low;
-    if (top == 0) {
-      for (size_t i = 0; i < n; ++i) m[0] += row[i * stride] * weight[i];
-      return;
-    }
-    for (size_t i = 0; i < n; ++i) {
-      const long double z = zs[i];
-      long double term = row[i * stride] * weight[i];
-      m[0] += term;
-      term *= z;
-      m[1] += term;
-      term *= z;
-      m[2] += term;
-      if (top == 2) continue;
-      term *= z;
-      m[3] += term;
-      term *= z;
-      m[4] += term;
-    }
+    long double sum = 0;
+    for (size_t i = 0; i <= high - low; ++i) sum += row[i * stride] * weight[i];
+    return sum;
   }
 
   size_t Index(long double t) const {
@@ -342,27 +380,43 @@ struct PoissonLognormalQuadrature::Setup {
 
 namespace {
 
-// A term from its moments and the log of the weights' constant factor.
-void TermOf(const long double m[5], long double log_scale, long double sigma, Order order,
-            LogTerm& term) {
-  if (!(m[0] > 0)) {
+// The derivatives D^k p(y), k = 0..shift, of a sequence p given at y..y +
+// shift, where D p(y) = y p(y) - (y + 1) p(y + 1).
+std::array<long double, MaxShift + 1> Differences(const long double* p, int32_t y, int shift) {
+  std::array<long double, MaxShift + 1> level{};
+  std::array<long double, MaxShift + 1> result{};
+  for (int i = 0; i <= shift; ++i) level[static_cast<size_t>(i)] = p[y + i];
+  result[0] = level[0];
+  for (int k = 1; k <= shift; ++k) {
+    for (int i = 0; i + k <= shift; ++i) {
+      const auto at = static_cast<size_t>(i);
+      level[at] = (y + i) * level[at] - (y + i + 1) * level[at + 1];
+    }
+    result[static_cast<size_t>(k)] = level[0];
+  }
+  return result;
+}
+
+// A term from the sum `value` (in the scale of the sums, e^log_scale) and
+// its derivatives in mu, d[k] = d^k value / d mu^k: with the heat equation
+// of the normal weight, d/d ln sigma = sigma^2 d^2 / d mu^2.
+void TermOf(long double value, const std::array<long double, MaxShift + 1>& d,
+            long double log_scale, long double sigma, Order order, LogTerm& term) {
+  if (!(value > 0)) {
     term.log = -Infinity;
     term.gradient = {};
     term.second = {};
     return;
   }
-  term.log = Ln(m[0]) + log_scale;
+  term.log = Ln(value) + log_scale;
   if (order == Order::Value) return;
-  const long double m1 = m[1] / m[0];
-  const long double m2 = m[2] / m[0];
-  term.gradient[0] = m1 / sigma;
-  term.gradient[1] = m2 - 1;
+  const long double variance = sigma * sigma;
+  term.gradient[0] = d[1] / value;
+  term.gradient[1] = variance * d[2] / value;
   if (order == Order::Gradient) return;
-  const long double m3 = m[3] / m[0];
-  const long double m4 = m[4] / m[0];
-  term.second[0][0] = (m2 - 1) / (sigma * sigma);
-  term.second[0][1] = term.second[1][0] = (m3 - 3 * m1) / sigma;
-  term.second[1][1] = m4 - 4 * m2 + 1;
+  term.second[0][0] = d[2] / value;
+  term.second[0][1] = term.second[1][0] = variance * d[3] / value;
+  term.second[1][1] = (2 * variance * d[2] + variance * variance * d[4]) / value;
 }
 
 }  // namespace
@@ -370,6 +424,14 @@ void TermOf(const long double m[5], long double log_scale, long double sigma, Or
 void PoissonLognormalQuadrature::Evaluate(long double mu, long double log_sigma, int32_t tau,
                                           std::span<const int32_t> counts, bool with_zero,
                                           Order order, PmfTerms& out) {
+  // The derivatives in mu of p(x) = E[K_x(mu + sigma Z)] are those of the
+  // kernel, and K_x' = x K_x - (x + 1) K_(x+1): d^k p(x) / d mu^k is
+  // D^k p(x), formed from p(x) .. p(x + k); those in ln sigma follow from
+  // the heat equation, d p / d(sigma^2) = (1/2) d^2 p / d mu^2. So the sums
+  // of the counts asked for and of the next `shift` ones give every
+  // derivative; S1's, sum of D^k p(x) over x = 1..tau, telescopes to
+  // D^(k-1) p(1) - (tau + 1) D^(k-1) p(tau + 1).
+  const int shift = order == Order::Value ? 0 : order == Order::Gradient ? 2 : 4;
   Setup setup;
   setup.values = nodes_memory_.get();
   setup.mu = mu;
@@ -377,10 +439,26 @@ void PoissonLognormalQuadrature::Evaluate(long double mu, long double log_sigma,
   setup.inverse_sigma = 1 / setup.sigma;
   setup.inverse_variance = setup.inverse_sigma * setup.inverse_sigma;
   setup.tau = tau;
-  // e^(t*) for any count up to tau: at most tau when mu <= ln tau, else at
-  // most tau + (mu - ln tau) / sigma^2 (the mode lies between ln x and mu).
-  const long double ln_tau = Ln(static_cast<long double>(tau));
-  const long double kappa = tau + (1 + std::max(0.0L, mu - ln_tau)) * setup.inverse_variance;
+  // The counts summed.
+  int32_t largest = tau;
+  for (const int32_t x : counts) {
+    for (int k = 0; k <= shift; ++k) setup.needed[x + k] = true;
+  }
+  if (with_zero) {
+    for (int k = 0; k <= shift; ++k) setup.needed[k] = true;
+  }
+  if (shift > 0) {
+    for (int k = 1; k <= shift; ++k) setup.needed[k] = setup.needed[tau + k] = true;
+    largest = tau + shift;
+  }
+  if (!counts.empty()) largest = std::max(largest, counts.back() + shift);
+  setup.top = largest;
+  // e^(t*) for any count up to `largest`: at most that count when mu <= its
+  // log, else at most count + (mu - ln count) / sigma^2 (the mode lies
+  // between ln x and mu).
+  const long double ln_largest = Ln(static_cast<long double>(largest));
+  const long double kappa =
+      largest + (1 + std::max(0.0L, mu - ln_largest)) * setup.inverse_variance;
   // A tabled step (1/6, 1/12, 1/24) where one is fine enough, else the
   // step that just meets the budget.
   setup.spacing = 4;
@@ -392,15 +470,15 @@ void PoissonLognormalQuadrature::Evaluate(long double mu, long double log_sigma,
     setup.step = std::sqrt(CurvatureBudget / kappa);
     setup.spacing = 0;
   }
-  const int top = order == Order::Value ? 0 : order == Order::Gradient ? 2 : 4;
 
   // The nodes: from where the integrand of count 1 (or 0) has fallen by
-  // RangeDrop to the left of its mode, to where that of tau (or 0) has to
-  // its right. The band of every count in between lies within (the bands
-  // move right with the count), and so does the bulk of S1, their sum.
+  // RangeDrop to the left of its mode, to where that of the largest count
+  // (or 0) has to its right. The band of every count in between lies
+  // within (the bands move right with the count), and so does the bulk of
+  // S1, their sum.
   const long double inverse_variance = setup.inverse_variance;
   const long double mode_one = ModeOf(1, mu, inverse_variance);
-  const long double mode_top = tau == 1 ? mode_one : ModeOf(tau, mu, inverse_variance);
+  const long double mode_top = largest == 1 ? mode_one : ModeOf(largest, mu, inverse_variance);
   const long double left_one = mode_one - ExtentOf(false, Exp(mode_one), inverse_variance);
   long double left = left_one;
   long double right = mode_top + ExtentOf(true, Exp(mode_top), inverse_variance);
@@ -418,31 +496,47 @@ void PoissonLognormalQuadrature::Evaluate(long double mu, long double log_sigma,
                  first_positive * setup.spacing >= CoarseTables::FirstPositive &&
                  setup.last * setup.spacing <= CoarseTables::Last;
   if (!setup.tabled) setup.spacing = 1;
-  for (const int32_t x : counts) setup.needed[x] = true;
+  if (setup.tabled) setup.tables = &Tables();
   setup.Form();
   const size_t positive_first =
       static_cast<size_t>(std::max<int64_t>(first_positive - setup.first, 0));
-
   const long double log_scale = Ln(setup.step) - log_sigma - HalfLnTwoPi;
-  long double m[5];
-  // S1 over the nodes of counts 1 to tau.
-  setup.Moments(tau + 1, std::max(positive_first, setup.valid[tau + 1]), setup.count - 1, top, m);
-  TermOf(m, log_scale, setup.sigma, order, out.positive);
+
+  // The sums, count by count in ascending order, each from its mode.
+  std::array<long double, MaxKernel + 1> sums{};
+  size_t mode = std::max(positive_first, setup.Index(mode_one));
   if (with_zero) {
-    const size_t mode = setup.Mode(0, setup.Index(mode_zero));
-    size_t low = mode, high = mode;
-    setup.Band(0, mode, low, high);
-    setup.Moments(0, low, high, top, m);
-    TermOf(m, log_scale, setup.sigma, order, out.zero);
+    const size_t zero_mode = setup.Mode(0, setup.Index(mode_zero));
+    sums[0] = setup.BandSum(0, zero_mode, setup.Skip(zero_mode));
+  }
+  for (int32_t x = 1; x <= largest; ++x) {
+    if (!setup.needed[x]) continue;
+    mode = setup.Mode(x, mode);
+    sums[static_cast<size_t>(x)] = setup.BandSum(x, mode, setup.Skip(mode));
+  }
+
+  // S1 over the nodes of counts 1 to tau, and its derivatives.
+  const long double positive =
+      setup.Sum(Setup::Positive, std::max(positive_first, setup.valid[Setup::Positive]),
+                setup.count - 1);
+  std::array<long double, MaxShift + 1> derivatives{};
+  if (shift > 0) {
+    const auto at_one = Differences(sums.data(), 1, shift - 1);
+    const auto at_end = Differences(sums.data(), tau + 1, shift - 1);
+    for (int k = 1; k <= shift; ++k) {
+      const auto j = static_cast<size_t>(k - 1);
+      derivatives[static_cast<size_t>(k)] = at_one[j] - (tau + 1) * at_end[j];
+    }
+  }
+  derivatives[0] = positive;
+  TermOf(positive, derivatives, log_scale, setup.sigma, order, out.positive);
+  if (with_zero) {
+    TermOf(sums[0], Differences(sums.data(), 0, shift), log_scale, setup.sigma, order, out.zero);
   }
   out.points.resize(counts.size());
-  size_t mode = std::max(positive_first, setup.Index(mode_one));
-  size_t low = mode, high = mode;
   for (size_t c = 0; c < counts.size(); ++c) {
-    mode = setup.Mode(counts[c], mode);
-    setup.Band(counts[c], mode, low, high);
-    setup.Moments(counts[c], low, high, top, m);
-    TermOf(m, log_scale, setup.sigma, order, out.points[c]);
+    TermOf(sums[static_cast<size_t>(counts[c])], Differences(sums.data(), counts[c], shift),
+           log_scale, setup.sigma, order, out.points[c]);
   }
   step_ = setup.step;
   nodes_ = static_cast<int64_t>(setup.count);
