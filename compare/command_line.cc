@@ -29,6 +29,9 @@ std::optional<int64_t> CurvesEnd(std::string_view text) {
 
 bool IsCurvesEnd(std::string_view text) { return CurvesEnd(text).has_value(); }
 
+// Figures are many files: standard output cannot take them.
+bool IsFiguresDirectory(std::string_view text) { return text != "-"; }
+
 }  // namespace
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -39,6 +42,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
       {"--curves", "a FILE"},
       {"--curves-end", "a whole number of restarts from 1 to 1000000000000000", IsCurvesEnd},
       {"--report", "a FILE"},
+      {"--figures", "a directory, not '-'", IsFiguresDirectory},
   };
   ProgramArguments read = ReadProgramArguments(arguments, Options);
   if (read.action == ProgramAction::UsageError) return UsageError(std::move(read.error));
@@ -48,6 +52,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   line.curves = std::move(read.values[1]);
   if (read.values[2]) line.curves_end = CurvesEnd(*read.values[2]);
   line.report = std::move(read.values[3]);
+  line.figures = std::move(read.values[4]);
   line.paths = std::move(read.operands);
   if (line.action != ProgramAction::Run) return line;
   if (std::count(line.paths.begin(), line.paths.end(), "-") > 1) {
@@ -57,9 +62,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   // other whole. Spellings of one file other than the same word are found
   // by the run, which can ask the system.
   const std::pair<const char*, const std::optional<std::string>*> outputs[] = {
-      {"-o", &line.output}, {"--curves", &line.curves}, {"--report", &line.report}};
-  for (size_t a = 0; a < 3; ++a) {
-    for (size_t b = a + 1; b < 3; ++b) {
+      {"-o", &line.output},
+      {"--curves", &line.curves},
+      {"--report", &line.report},
+      {"--figures", &line.figures}};
+  for (size_t a = 0; a < 4; ++a) {
+    for (size_t b = a + 1; b < 4; ++b) {
       if (*outputs[a].second && *outputs[a].second == *outputs[b].second) {
         return UsageError(
             std::string("options '") + outputs[a].first + "' and '" + outputs[b].first + "' " +
@@ -78,12 +86,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string_view UsageText() {
   return "Usage: frq-compare [-o FILE] [--curves FILE] [--curves-end M] [--report FILE]\n"
-         "                   [--help] [--version] [PATH...]\n";
+         "                   [--figures DIR] [--help] [--version] [PATH...]\n";
 }
 
 std::string_view HelpText() {
   return R"(Usage: frq-compare [-o FILE] [--curves FILE] [--curves-end M] [--report FILE]
-                   [--help] [--version] [PATH...]
+                   [--figures DIR] [--help] [--version] [PATH...]
 Puts the census and plug-in estimates of frq-estimate beside the exact
 census maximum-likelihood estimate, a test of its model and the species
 richness estimators of ecology, with standard errors and 95% intervals, and
@@ -101,12 +109,16 @@ Without PATH the working directory is read.
                    n; never below n; at most 10^15)
   --report FILE    write an HTML page to FILE: a verdict per file, the
                    table, and each file's curves drawn
+  --figures DIR    write each file's sampling curve, estimates and coverage
+                   curve as standalone SVG figures into DIR (made when
+                   missing), named after the file, and overview.svg and
+                   overview-scaled.svg of every file's curve
   --help           print this help and exit
   --version        print the version and exit
-The FILEs must be different files, and none may end in ".frq". Each is
-written only when the run ends, whole, all of them together; one FILE may
-be "-", standard output. /dev/stdout and the like are written into, not
-replaced.
+The FILEs and DIR must be different files, and none may end in ".frq".
+Each is written only when the run ends, whole, all of them together; one
+FILE may be "-", standard output. /dev/stdout and the like are written
+into, not replaced.
 
 Columns (NA: no value; Inf: infinite):
   file          the path as given, or as found under a directory
@@ -151,7 +163,8 @@ Columns (NA: no value; Inf: infinite):
 
 Curves (--curves): file, m, method (interpolated below n, observed at n,
 extrapolated above), k_m (expected distinct optima after m restarts) with
-its 95% interval k_m_low, k_m_high, and coverage_m.
+its 95% interval k_m_low, k_m_high, and coverage_m with its 95% interval
+coverage_m_low, coverage_m_high.
 
 A refused or unreadable file gets one line "frq-compare: NAME: reason" on
 standard error and no row. Exit status: 0 when every file gave a row, 1

@@ -1,6 +1,6 @@
 // The command line of frq-compare:
 //   frq-compare [-o FILE] [--curves FILE] [--curves-end M] [--report FILE]
-//               [--help] [--version] [PATH...]
+//               [--figures DIR] [--help] [--version] [PATH...]
 // Options and paths may come in any order; "--" ends the options, "-oFILE"
 // is "-o FILE", and "--curves=FILE" is "--curves FILE" (so for the others).
 #pragma once
@@ -21,12 +21,13 @@ inline constexpr int64_t MaxCurvesEnd = 1000000000000000;
 
 struct CommandLine {
   ProgramAction action = ProgramAction::Run;
-  std::optional<std::string> output;  // FILE of -o ("-": standard output)
-  std::optional<std::string> curves;  // FILE of --curves
-  std::optional<std::string> report;  // FILE of --report
-  std::optional<int64_t> curves_end;  // M of --curves-end; else 2n for each file
-  std::vector<std::string> paths;     // in the order given
-  std::string error;                  // what is wrong, for UsageError
+  std::optional<std::string> output;   // FILE of -o ("-": standard output)
+  std::optional<std::string> curves;   // FILE of --curves
+  std::optional<std::string> report;   // FILE of --report
+  std::optional<std::string> figures;  // DIR of --figures (never "-")
+  std::optional<int64_t> curves_end;   // M of --curves-end; else 2n for each file
+  std::vector<std::string> paths;      // in the order given
+  std::string error;                   // what is wrong, for UsageError
 };
 
 // --help and --version take effect where they stand: what comes after them
@@ -35,8 +36,9 @@ struct CommandLine {
 // its value (or with an empty one), an option given twice, an end that is
 // not a whole number from 1 to MaxCurvesEnd, "-" given twice as a PATH,
 // one FILE word (standard output included) named by two of -o, --curves and
-// --report, or standard output named by --curves or --report without -o
-// (the CSV goes there then).
+// --report, or by one of them and --figures, standard output named by
+// --curves or --report without -o (the CSV goes there then), or "-" as
+// the DIR of --figures.
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 
 // The usage line, LF-ended.

@@ -8,6 +8,7 @@
 #include "compare/command_line.h"
 #include "compare/comparison.h"
 #include "compare/curves.h"
+#include "compare/figures.h"
 #include "compare/report.h"
 #include "compare/text.h"
 #include "input/frequency_file.h"
@@ -106,7 +107,8 @@ struct Sinks {
   Destination& csv;
   bool printable_csv_names = false;  // the CSV is shown on a terminal
   ReplacingOutput* curves = nullptr;
-  std::vector<ReportEntry>* report = nullptr;
+  ReportBuilder* report = nullptr;
+  FigureSet* figures = nullptr;
   std::optional<int64_t> curves_end;  // else 2n for each file
 };
 
@@ -120,7 +122,8 @@ struct Sinks {
   // computed on.
   FrequencyClasses record;
   const auto table = std::make_unique<FrequencyTable>();
-  for (const InputPlan::Step& step : plan.steps) {
+  for (size_t index = 0; index < plan.steps.size(); ++index) {
+    const InputPlan::Step& step = plan.steps[index];
     if (step.failure) {
       Complain(*step.failure);
       refused = true;
@@ -135,15 +138,21 @@ struct Sinks {
     ComparisonRow row = CompareEstimates(record, flags, *table, curve);
     const std::string shown = sinks.printable_csv_names ? PrintableName(step.file) : step.file;
     if (auto failure = sinks.csv.Write(CsvRow(shown, row))) return failure;
-    if (sinks.curves == nullptr && sinks.report == nullptr) continue;
-    std::vector<CurvePoint> points = curve.Points(sinks.curves_end.value_or(2 * int64_t{record.n}));
+    std::vector<CurvePoint> points;
     if (sinks.curves != nullptr) {
+      points = curve.Points(sinks.curves_end.value_or(2 * int64_t{record.n}));
       const std::string name = sinks.curves->OnTerminal() ? PrintableName(step.file) : step.file;
       if (auto failure = sinks.curves->Write(CurvesCsvRows(name, points))) return failure;
     }
-    if (sinks.report != nullptr) {
-      sinks.report->push_back({step.file, std::move(row), std::move(points)});
+    if (sinks.report == nullptr && sinks.figures == nullptr) continue;
+    // The curve to the end its plots reach, its points below n those of the
+    // curves CSV when written.
+    ReportEntry entry = MakeReportEntry(step.file, std::move(row), curve,
+                                        sinks.curves != nullptr ? &points : nullptr);
+    if (sinks.figures != nullptr) {
+      if (auto failure = sinks.figures->Add(index, entry)) return failure;
     }
+    if (sinks.report != nullptr) sinks.report->Add(std::move(entry));
   }
   return std::nullopt;
 }
@@ -158,10 +167,12 @@ struct NamedOutput {
 };
 
 // Two outputs that name one file, however spelt (or an output in the file
-// of standard output, where the CSV goes without -o) would leave only the
-// one put in place last: a usage error, before anything is read. An output
-// whose file cannot be told cannot be made either: it ends the run.
-std::optional<int> RefuseSharedFiles(const std::vector<NamedOutput>& outputs, bool csv_on_stdout) {
+// of standard output, where the CSV goes without -o, or a file that is the
+// directory of the figures) would leave only the one put in place last: a
+// usage error, before anything is read. An output whose file cannot be
+// told cannot be made either: it ends the run.
+std::optional<int> RefuseSharedFiles(const std::vector<NamedOutput>& outputs, bool csv_on_stdout,
+                                     const std::optional<std::string>& figures) {
   struct Known {
     const char* option;  // none: the CSV on standard output
     const std::string* path;
@@ -186,6 +197,14 @@ std::optional<int> RefuseSharedFiles(const std::vector<NamedOutput>& outputs, bo
       continue;
     }
     known.push_back({output.option, &output.path, std::move(identity)});
+  }
+  if (figures) {
+    OutputIdentity identity;
+    if (std::optional<Failure> failure = IdentifyOutput(*figures, identity)) {
+      if (!unknown) unknown = std::move(failure);
+    } else {
+      known.push_back({"--figures", &*figures, std::move(identity)});
+    }
   }
   for (size_t a = 0; a < known.size(); ++a) {
     for (size_t b = a + 1; b < known.size(); ++b) {
@@ -251,6 +270,23 @@ void SayWhatBecameOfEach(const std::vector<NamedOutput>& outputs,
   }
 }
 
+// The line of the figures' directory when the run ends before they take
+// their places: the directory stays as it was, or, made by the run, goes
+// again.
+void SayWhatBecameOfFigures(const std::optional<std::string>& directory, bool existed,
+                            std::string_view why = {}) {
+  if (!directory) return;
+  std::string text(existed ? "left as it was" : "not written");
+  if (!why.empty()) text.append(": ").append(why);
+  Complain(OutputName(*directory), text);
+}
+
+// Whether `failure` is one of the figures' own.
+bool FiguresFailed(const Failure& failure, const std::optional<std::string>& directory) {
+  return directory &&
+         (failure.path == *directory || failure.path.rfind(JoinPath(*directory, ""), 0) == 0);
+}
+
 // The run proper: the outputs told apart, the plan, the guarded outputs,
 // the rows; the status.
 int Run(const CommandLine& line) {
@@ -261,7 +297,9 @@ int Run(const CommandLine& line) {
   if (line.output) outputs.push_back({"-o", *line.output, output});
   if (line.curves) outputs.push_back({"--curves", *line.curves, curves_output});
   if (line.report) outputs.push_back({"--report", *line.report, report_output});
-  if (const std::optional<int> status = RefuseSharedFiles(outputs, !line.output)) return *status;
+  if (const std::optional<int> status = RefuseSharedFiles(outputs, !line.output, line.figures)) {
+    return *status;
+  }
 
   const InputPlan plan = PlanInputs(line.paths);
   // Every output is created before any file is read, so that one that
@@ -277,27 +315,48 @@ int Run(const CommandLine& line) {
     }
   }
   for (NamedOutput& named : outputs) named.existed = named.file.ReplacesAFile();
+  FigureSet figures;
+  bool figures_existed = false;
+  if (line.figures) {
+    if (const std::optional<Failure> failure = figures.Create(*line.figures, plan)) {
+      Complain(*failure);
+      return 1;
+    }
+    figures_existed = !figures.Directory().Made();
+  }
 
   // Every row whole on standard output, as frq-estimate writes its table.
   Destination destination(line.output ? &output : nullptr, StandardOutputWrites::WholeRecords);
-  std::vector<ReportEntry> report;
+  ReportBuilder report;
   const bool printable_csv_names = line.output ? output.OnTerminal() : IsTerminal(1);
-  const Sinks sinks{destination, printable_csv_names, line.curves ? &curves_output : nullptr,
-                    line.report ? &report : nullptr, line.curves_end};
+  const Sinks sinks{destination,
+                    printable_csv_names,
+                    line.curves ? &curves_output : nullptr,
+                    line.report ? &report : nullptr,
+                    line.figures ? &figures : nullptr,
+                    line.curves_end};
   bool refused = false;
   std::optional<Failure> failure = destination.Write(CsvHeader());
   if (!failure && line.curves) failure = curves_output.Write(CurvesCsvHeader());
   if (!failure) failure = WriteRows(plan, sinks, refused);
-  if (!failure && line.report) failure = report_output.Write(ReportHtml(report));
+  if (!failure && line.report) {
+    failure = report.Write([&](std::string_view piece) { return report_output.Write(piece); });
+  }
+  if (!failure && line.figures) failure = figures.Finish();
   if (failure) {
     Complain(*failure);
     SayWhatBecameOfEach(outputs, Unchanged(outputs, &*failure));
+    if (!FiguresFailed(*failure, line.figures)) {
+      SayWhatBecameOfFigures(line.figures, figures_existed);
+    }
     return 1;
   }
   if (!plan.complete) {
     // A path that is missing or a directory that could not be listed: the
     // outputs would lack what the user asked for.
-    SayWhatBecameOfEach(outputs, Unchanged(outputs), "not every path given could be read");
+    constexpr std::string_view Why = "not every path given could be read";
+    SayWhatBecameOfEach(outputs, Unchanged(outputs), Why);
+    SayWhatBecameOfFigures(line.figures, figures_existed, Why);
     return 1;
   }
   std::vector<ReplacingOutput*> files;
@@ -306,7 +365,17 @@ int Run(const CommandLine& line) {
   if (commit.failure) {
     Complain(*commit.failure);
     SayWhatBecameOfEach(outputs, commit.fates);
+    SayWhatBecameOfFigures(line.figures, figures_existed);
     return 1;
+  }
+  // The figures last: their renames, in a directory the run holds open,
+  // can hardly fail once the other outputs are in place.
+  if (line.figures) {
+    if (const std::optional<Failure> failure = figures.Directory().Commit()) {
+      Complain(*failure);
+      SayWhatBecameOfEach(outputs, commit.fates);
+      return 1;
+    }
   }
   return refused ? 1 : 0;
 }

@@ -4,7 +4,9 @@
 
 namespace frq {
 
-std::string_view CurvesCsvHeader() { return "file,m,method,k_m,k_m_low,k_m_high,coverage_m\n"; }
+std::string_view CurvesCsvHeader() {
+  return "file,m,method,k_m,k_m_low,k_m_high,coverage_m,coverage_m_low,coverage_m_high\n";
+}
 
 std::string_view MethodName(CurveMethod method) {
   switch (method) {
@@ -21,7 +23,7 @@ std::string_view MethodName(CurveMethod method) {
 std::string CurvesCsvRows(std::string_view file, const std::vector<CurvePoint>& points) {
   const std::string name = CsvField(file);
   // After one restart the coverage is 0/0, as the main CSV's coverage
-  // column has it, and so is every extrapolation from it.
+  // column has it, and so is every extrapolation from it and its interval.
   bool one_restart = false;
   for (const CurvePoint& point : points) {
     if (point.method == CurveMethod::Observed) one_restart = point.m == 1;
@@ -37,8 +39,10 @@ std::string CurvesCsvRows(std::string_view file, const std::vector<CurvePoint>& 
       lines += ',';
       lines += RealField(static_cast<double>(value));
     }
-    lines += ',';
-    lines += one_restart ? std::string(NoValue) : RealField(static_cast<double>(point.coverage));
+    for (const long double value : {point.coverage, point.coverage_low, point.coverage_high}) {
+      lines += ',';
+      lines += one_restart ? std::string(NoValue) : RealField(static_cast<double>(value));
+    }
     lines += '\n';
   }
   return lines;

@@ -17,7 +17,8 @@ std::string_view CurvesCsvHeader();
 std::string_view MethodName(CurveMethod method);
 
 // The lines of `file`'s points, each LF-ended; reals as the main CSV has
-// them (NA, Inf).
+// them (NA, Inf). The columns of earlier versions come first, the coverage's
+// interval last.
 std::string CurvesCsvRows(std::string_view file, const std::vector<CurvePoint>& points);
 
 }  // namespace frq

@@ -14,16 +14,23 @@ using test::CsvFields;
 using test::Lines;
 
 TEST(CurvesCsv, OneLinePerPointInTheMainCsvsForms) {
-  EXPECT_EQ(CurvesCsvHeader(), "file,m,method,k_m,k_m_low,k_m_high,coverage_m\n");
+  EXPECT_EQ(CurvesCsvHeader(),
+            "file,m,method,k_m,k_m_low,k_m_high,coverage_m,coverage_m_low,coverage_m_high\n");
   const std::vector<CurvePoint> points = {
-      {1, CurveMethod::Interpolated, 1, 0.5L, 1.5L, 0.0L},
-      {10, CurveMethod::Observed, 7, 4.375L, 9.625L, 0.65625L},
-      {4294967294, CurveMethod::Extrapolated, 206310.0625L, 205000, 207000, 1},
+      {1, CurveMethod::Interpolated, 1, 0.5L, 1.5L, 0.0L, 0.0L, 0.125L},
+      {10, CurveMethod::Observed, 7, 4.375L, 9.625L, 0.65625L, 0.5L, 0.8125L},
+      {4294967294, CurveMethod::Extrapolated, 206310.0625L, 205000, 207000, 1, 1, 1},
   };
   EXPECT_EQ(CurvesCsvRows("a,b.frq", points),
-            "\"a,b.frq\",1,interpolated,1,0.5,1.5,0\n"
-            "\"a,b.frq\",10,observed,7,4.375,9.625,0.65625\n"
-            "\"a,b.frq\",4294967294,extrapolated,206310.0625,205000,207000,1\n");
+            "\"a,b.frq\",1,interpolated,1,0.5,1.5,0,0,0.125\n"
+            "\"a,b.frq\",10,observed,7,4.375,9.625,0.65625,0.5,0.8125\n"
+            "\"a,b.frq\",4294967294,extrapolated,206310.0625,205000,207000,1,1,1\n");
+  // After one restart every coverage is 0/0.
+  const std::vector<CurvePoint> one = {{1, CurveMethod::Observed, 1, 1, 1, 0, 0, 0},
+                                       {2, CurveMethod::Extrapolated, 1, 1, 1, 0, 0, 0}};
+  EXPECT_EQ(CurvesCsvRows("o.frq", one),
+            "o.frq,1,observed,1,1,1,NA,NA,NA\n"
+            "o.frq,2,extrapolated,1,1,1,NA,NA,NA\n");
 }
 
 TEST(CurvesCsv, EveryFieldOfARealCurveIsANumber) {
@@ -34,8 +41,8 @@ TEST(CurvesCsv, EveryFieldOfARealCurveIsANumber) {
   for (const std::string& line : lines) {
     SCOPED_TRACE(line);
     const std::vector<std::string> fields = CsvFields(line);
-    ASSERT_EQ(fields.size(), 7u);
-    for (size_t i = 3; i < 7; ++i) {
+    ASSERT_EQ(fields.size(), 9u);
+    for (size_t i = 3; i < 9; ++i) {
       char* end = nullptr;
       std::strtod(fields[i].c_str(), &end);
       EXPECT_EQ(*end, '\0') << fields[i];

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,12 +19,24 @@ class Html;
 // ended by its NUL, as the embedded style sheet and script are), taken at
 // compile time, or an Html's. What the writers of the page take.
 class HtmlView {
+#if defined(__clang__)
+  // clang (14, and 16 too) destroys a temporary twice when an immediate
+  // (consteval) call shares its full expression, as in
+  // svg.Polygon({...}, "mark"): a double free, found by fuzzing the report
+  // built by clang. Under clang the constructor is constexpr and an array
+  // without its NUL ends the run; GCC, which builds the programs, still
+  // refuses it when compiling.
+  [[noreturn]] static void ArrayWithoutItsNul() { std::abort(); }
+#define FRQ_LITERAL_MARKUP constexpr
+#else
   // Not constexpr: a call to it stops the compilation.
   static void ArrayWithoutItsNul();
+#define FRQ_LITERAL_MARKUP consteval
+#endif
 
  public:
   template <size_t N>
-  consteval HtmlView(const char (&literal)[N]) : markup_(literal, N - 1) {
+  FRQ_LITERAL_MARKUP HtmlView(const char (&literal)[N]) : markup_(literal, N - 1) {
     if (literal[N - 1] != '\0') ArrayWithoutItsNul();
   }
   HtmlView(const Html& html);

@@ -4,12 +4,16 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "compare/report_plots.h"
 #include "compare/report_test_support.h"
 #include "testing/landscapes.h"
 
@@ -79,10 +83,10 @@ TEST(ReportHtml, OnePagePlotsPerFileEscapedNamesNothingFromOutside) {
             0u);
   EXPECT_EQ(html.substr(html.size() - 16), "</body>\n</html>\n");
 
-  // One section, two plots per file.
+  // One section, three plots per file, and the two overviews.
   EXPECT_EQ(Occurrences(html, "<section class=\"file\""), entries.size());
-  EXPECT_EQ(Occurrences(html, "<svg "), 2 * entries.size());
-  EXPECT_EQ(Occurrences(html, "</svg>"), 2 * entries.size());
+  EXPECT_EQ(Occurrences(html, "<svg "), 3 * entries.size() + 2);
+  EXPECT_EQ(Occurrences(html, "</svg>"), 3 * entries.size() + 2);
 
   // The names, escaped, in the verdict table, the estimates table and the
   // heading of each section; never raw.
@@ -226,6 +230,124 @@ TEST(ReportHtml, SaysWhatTheEqualBasinsTestMeansForTheEstimates) {
       "uneven.frq", ClassesOf(300, {{1, 60}, {2, 20}, {3, 10}, {10, 5}, {50, 1}, {70, 1}}))});
   EXPECT_NE(html.find("The basins are uneven (equal-basins test p < 0.0001)"), std::string::npos);
   EXPECT_NE(html.find("trust the ecology estimators and their spread."), std::string::npos);
+}
+
+// The records of the files drawn on demand: "fN" and its numbers, by id.
+std::map<std::string, std::string> Records(const std::string& html) {
+  std::map<std::string, std::string> records;
+  const std::string open = "<script type=\"text/plain\" id=\"records\">\n";
+  const size_t begin = html.find(open);
+  if (begin == std::string::npos) return records;
+  std::istringstream lines(
+      html.substr(begin + open.size(), html.find("</script>", begin) - begin - open.size()));
+  for (std::string line; std::getline(lines, line);) {
+    records[line.substr(0, line.find(' '))] = line.substr(line.find(' ') + 1);
+  }
+  return records;
+}
+
+TEST(ReportHtml, ManyFilesTheNeediestDrawnTheOthersFromTheirRecords) {
+  // Five files that need 23 more restarts, then InlineFiles whose need
+  // cannot be told (no optimum found twice), which are needier.
+  std::vector<ReportEntry> entries;
+  const FrequencyClasses more = ClassesOf(10, {{1, 4}, {2, 3}});
+  const FrequencyClasses unknown = ClassesOf(25, {{1, 25}});
+  for (size_t i = 0; i < 5 + InlineFiles; ++i) {
+    entries.push_back(EntryOf("file" + std::to_string(i) + ".frq", i < 5 ? more : unknown));
+  }
+  const std::string html = ReportHtml(entries);
+  EXPECT_EQ(Occurrences(html, "<section class=\"file\""), InlineFiles);
+  EXPECT_EQ(html.find("<section class=\"file\" id=\"f5\""), std::string::npos);
+  EXPECT_NE(html.find("<section class=\"file\" id=\"f6\""), std::string::npos);
+  // Every file in the verdict table; the estimates of the files drawn.
+  const size_t verdicts = html.find("<table class=\"sortable verdicts\">");
+  const size_t estimates = html.find("<table class=\"sortable estimates\">");
+  const size_t curves = html.find("<h2 id=\"curves\">");
+  EXPECT_EQ(Occurrences(html.substr(verdicts, estimates - verdicts), "<tr>"), 1 + 5 + InlineFiles);
+  EXPECT_EQ(Occurrences(html.substr(estimates, curves - estimates), "<tr>"), 1 + InlineFiles);
+  EXPECT_NE(html.find("The 200 files drawn in full below; the CSV has every file's estimates."),
+            std::string::npos);
+  // The others as records: n, k, the layout, ... (compare/report.js reads
+  // them), and the curve's 37 points (10 restarts, the axes to 37), eight
+  // digits each.
+  const std::map<std::string, std::string> records = Records(html);
+  ASSERT_EQ(records.size(), 5u);
+  for (const auto& [id, record] : records) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(
+        record.rfind("10 7 37 10 10 40 10 33 0 9.4 0.6571428571428571 7 23 1 1 2 0 12 7 39 12 - - ",
+                     0),
+        0u)
+        << record;
+    std::vector<std::string> fields;
+    std::istringstream words(record);
+    for (std::string word; words >> word;) fields.push_back(word);
+    ASSERT_EQ(fields.size(), 45u);
+    EXPECT_EQ(fields[44].size(), 37u * 8u);
+    EXPECT_EQ(fields[44].find_first_not_of(
+                  "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
+              std::string::npos);
+  }
+  // Every link reaches a section or a record.
+  for (size_t at = html.find("href=\"#f"); at != std::string::npos;
+       at = html.find("href=\"#f", at + 1)) {
+    const std::string id = html.substr(at + 7, html.find('"', at + 7) - at - 7);
+    EXPECT_TRUE(html.find("id=\"" + id + "\"") != std::string::npos || records.count(id) == 1)
+        << id;
+  }
+  // A file not drawn costs the page its row and its record, 1.35 KB here:
+  // 20000 files stay within 40 MB.
+  std::vector<ReportEntry> more_entries = entries;
+  for (size_t i = 0; i < 100; ++i) more_entries.push_back(EntryOf("extra.frq", more));
+  EXPECT_LT(ReportHtml(more_entries).size() - html.size(), 100u * 1500u);
+}
+
+TEST(ChooseOverview, TheNeediestNamedTheOthersEveryJthInTheOrderRead) {
+  std::vector<OverviewCurve> curves(20);
+  std::vector<double> needs(20, 5);
+  for (size_t i = 0; i < curves.size(); ++i) curves[i].file = std::to_string(i);
+  needs[3] = std::numeric_limits<double>::infinity();
+  needs[17] = 50;
+  needs[0] = needs[1] = needs[2] = 0;
+  const OverviewChoice choice = ChooseOverview(curves, needs, 3);
+  std::vector<std::string> named, others;
+  for (const OverviewCurve* curve : choice.named) named.push_back(curve->file);
+  for (const OverviewCurve* curve : choice.others) others.push_back(curve->file);
+  // Neediest first, the first read on a tie.
+  EXPECT_EQ(named, (std::vector<std::string>{"3", "17", "4", "5", "6", "7", "8", "9", "10", "11",
+                                             "12", "13"}));
+  // The 8 others (0, 1, 2, 14, 15, 16, 18, 19), every third.
+  EXPECT_EQ(others, (std::vector<std::string>{"0", "14", "18"}));
+  EXPECT_EQ(choice.other_count, 8u);
+  // A dozen or fewer: all named, in the order read.
+  curves.resize(OverviewNamed);
+  needs.resize(OverviewNamed);
+  const OverviewChoice few = ChooseOverview(curves, needs, 3);
+  ASSERT_EQ(few.named.size(), OverviewNamed);
+  EXPECT_EQ(few.named[3]->file, "3");
+  EXPECT_TRUE(few.others.empty());
+}
+
+TEST(MakeReportEntry, TheCurveToThePlotsEndItsPointsBelowNTakenAsComputed) {
+  const FrequencyClasses record = ClassesOf(100, {{1, 40}, {2, 20}, {20, 1}});
+  const SamplingCurve curve(record);
+  const auto scratch = std::make_unique<FrequencyTable>();
+  const ComparisonRow row = CompareEstimates(record, {}, *scratch, curve);
+  std::vector<CurvePoint> computed = curve.Points(150);
+  computed[3].optima = 12345;  // taken as it is, not computed again
+  const ReportEntry entry = MakeReportEntry("x.frq", row, curve, &computed);
+  const std::vector<int64_t> restarts = CurveRestarts(100, PlotEnd(row));
+  ASSERT_EQ(entry.curve.size(), restarts.size());
+  for (size_t i = 0; i < restarts.size(); ++i) EXPECT_EQ(entry.curve[i].m, restarts[i]);
+  EXPECT_EQ(entry.curve[3].optima, 12345);
+  EXPECT_EQ(entry.curve.back().optima, curve.At(restarts.back()).optima);
+  // The overview: (0, 0), the points to n, and every tenth of n to 2n.
+  const std::vector<std::pair<float, float>>& overview = entry.overview.points;
+  ASSERT_EQ(overview.size(), 1u + 41u + 10u);
+  EXPECT_EQ(overview[entry.overview.observed], (std::pair<float, float>{100, 61}));
+  EXPECT_EQ(overview.back().first, 200);
+  EXPECT_EQ(overview.back().second, static_cast<float>(curve.Optima(200)));
+  EXPECT_EQ(entry.overview.chao1, row.richness.chao1);
 }
 
 }  // namespace

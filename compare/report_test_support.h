@@ -14,11 +14,12 @@
 
 namespace frq::test {
 
-// The row of a record and its sampling curve to twice n.
+// The entry of a record as frq-compare's run makes it: its row, its curve
+// to the end its plots reach and its overview curve.
 inline ReportEntry EntryOf(const std::string& file, const FrequencyClasses& record) {
   const SamplingCurve curve(record);
   const auto scratch = std::make_unique<FrequencyTable>();
-  return {file, CompareEstimates(record, {}, *scratch, curve), curve.Points(2 * int64_t{record.n})};
+  return MakeReportEntry(file, CompareEstimates(record, {}, *scratch, curve), curve);
 }
 
 // How often `piece` occurs in `text`, overlaps counted.

@@ -76,5 +76,45 @@ TEST(Svg, ElementsWithTheirMarkupAndTenthsOfAPixel) {
             "</svg>\n");
 }
 
+TEST(Svg, StandaloneCarriesItsNamespaceBackgroundAndLookWithoutClasses) {
+  Svg svg(100, 50, EscapeHtml("a <b>"), SvgStyle::Standalone);
+  svg.Line(0, 1, 2, 3, "curve extrapolated");
+  svg.Text(5, 6, EscapeHtml("x & y"), "title", TextAnchor::Middle);
+  svg.Circle(1, 2, 3, "mark open ink3");
+  svg.Path("M1 2L3 4", "other");
+  EXPECT_EQ(svg.Finish().Markup(),
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100\" height=\"50\" "
+            "viewBox=\"0 0 100 50\" role=\"img\" aria-label=\"a &lt;b&gt;\">\n"
+            "<title>a &lt;b&gt;</title>\n"
+            "<rect width=\"100\" height=\"50\" fill=\"#fff\"/>\n"
+            "<line x1=\"0\" y1=\"1\" x2=\"2\" y2=\"3\" fill=\"none\" stroke=\"#133e7c\" "
+            "stroke-width=\"2.4\" stroke-linejoin=\"round\" stroke-dasharray=\"7 4\"/>\n"
+            "<text x=\"5\" y=\"6\" text-anchor=\"middle\" fill=\"#222\" font-family=\"sans-serif\" "
+            "font-size=\"13px\" font-weight=\"bold\">x &amp; y</text>\n"
+            "<circle cx=\"1\" cy=\"2\" r=\"3\" fill=\"#fff\" stroke=\"#cc79a7\" "
+            "stroke-width=\"1.6\"/>\n"
+            "<path d=\"M1 2L3 4\" fill=\"none\" stroke=\"#b4b4b4\" stroke-width=\"1\"/>\n"
+            "</svg>\n");
+}
+
+TEST(SvgStyleSheet, TheSameLookAsTheAttributesInTheOrderOfTheCascade) {
+  const std::string sheet = SvgStyleSheet().Markup();
+  // Every <text> first, losing to any class as an element's selector does;
+  // a modifier after what it modifies.
+  EXPECT_EQ(sheet.rfind("svg text{fill:#222;font-family:sans-serif;font-size:12px}\n", 0), 0u);
+  EXPECT_LT(sheet.find("svg .curve{fill:none;stroke:#133e7c;stroke-width:2.4;"
+                       "stroke-linejoin:round}\n"),
+            sheet.find("svg .extrapolated{stroke-dasharray:7 4}\n"));
+  EXPECT_LT(sheet.find("svg .mark{"), sheet.find("svg .open{"));
+  EXPECT_LT(sheet.find("svg .series{"), sheet.find("svg .ink11{stroke:#e7298a}\n"));
+  EXPECT_EQ(sheet.find('<'), std::string::npos);  // nothing can end the <style>
+  // The attributes of the same classes: each property once, the later rule's.
+  EXPECT_EQ(StyleAttributes("mark open", false).Markup(),
+            " fill=\"#fff\" stroke=\"#222\" stroke-width=\"1.6\"");
+  EXPECT_EQ(StyleAttributes("note", true).Markup(),
+            " fill=\"#444\" font-family=\"sans-serif\" font-size=\"12px\" font-style=\"italic\"");
+  EXPECT_EQ(StyleAttributes("tick", false).Markup(), "");  // a class without a look of its own
+}
+
 }  // namespace
 }  // namespace frq

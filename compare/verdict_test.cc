@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -37,29 +38,31 @@ TEST(DecideVerdict, EnoughRestartMoreOrCannotTellAndTheRangeOfTheEstimates) {
     void (*edit)(ComparisonRow& row);
     VerdictKind kind;
     std::optional<RankedEstimate> lowest, highest;
+    std::optional<double> effort_end;  // n + more_restarts_c99
   };
   const RankedEstimate chao1{Estimator::Chao1, 9.4};
   const RankedEstimate census{Estimator::Census, 12};
   const Case cases[] = {
       {"both goals reached",
        [](ComparisonRow& row) { row.more_restarts_c99 = row.more_restarts_g90 = 0; },
-       VerdictKind::Enough, chao1, census},
+       VerdictKind::Enough, chao1, census, 10},
       {"coverage short of 99%",
        [](ComparisonRow& row) {
          row.more_restarts_c99 = 23;
          row.more_restarts_g90 = 0;
        },
-       VerdictKind::More, chao1, census},
+       VerdictKind::More, chao1, census, 33},
       {"fewer than 90% of Chao1 seen",
        [](ComparisonRow& row) {
          row.more_restarts_c99 = 0;
          row.more_restarts_g90 = 7;
        },
-       VerdictKind::More, chao1, census},
+       VerdictKind::More, chao1, census, 10},
       {"coverage reached, the share of Chao1 never",
-       [](ComparisonRow& row) { row.more_restarts_c99 = 0; }, VerdictKind::Enough, chao1, census},
+       [](ComparisonRow& row) { row.more_restarts_c99 = 0; }, VerdictKind::Enough, chao1, census,
+       10},
       {"coverage cannot grow", [](ComparisonRow& row) { row.more_restarts_g90 = 0; },
-       VerdictKind::Unknown, chao1, census},
+       VerdictKind::Unknown, chao1, census, std::nullopt},
       {"census without a maximiser, plug-in overflowed, jack2 highest",
        [](ComparisonRow& row) {
          row.census_interval = CensusInterval{.low = 7, .unbounded = true};
@@ -69,14 +72,14 @@ TEST(DecideVerdict, EnoughRestartMoreOrCannotTellAndTheRangeOfTheEstimates) {
          row.more_restarts_c99 = 5;
        },
        VerdictKind::More, RankedEstimate{Estimator::IChao1, 9.4},
-       RankedEstimate{Estimator::Jack2, 5e9}},
+       RankedEstimate{Estimator::Jack2, 5e9}, 15},
       {"no estimate has a value",
        [](ComparisonRow& row) {
          row.census_interval.reset();
          row.plugin.reset();
          row.richness = {};
        },
-       VerdictKind::Unknown, std::nullopt, std::nullopt},
+       VerdictKind::Unknown, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -84,6 +87,7 @@ TEST(DecideVerdict, EnoughRestartMoreOrCannotTellAndTheRangeOfTheEstimates) {
     c.edit(row);
     const Verdict verdict = DecideVerdict(row);
     EXPECT_EQ(verdict.kind, c.kind);
+    EXPECT_EQ(verdict.effort_end, c.effort_end);
     for (const auto& [actual, expected] :
          {std::pair{verdict.lowest, c.lowest}, std::pair{verdict.highest, c.highest}}) {
       ASSERT_EQ(actual.has_value(), expected.has_value());
@@ -146,6 +150,137 @@ TEST(DecideVerdict, MarksEachEstimateWithTheIntervalItHas) {
   row.richness.ace.reset();
   const EstimateMark ace = DecideVerdict(row).marks[static_cast<size_t>(Estimator::Ace)];
   EXPECT_FALSE(ace.value || ace.low || ace.high);
+}
+
+TEST(Recommend, UnseenShareBoundIsThePoissonUpperLimitOfTheSingletons) {
+  // qgamma(0.95, f1 + 1) / n from R 4.2: qgamma(0.95, c(1, 2, 11, 51)) =
+  // 2.995732273553990, 4.743864518390577, 16.962219235721896, 63.287074095747165.
+  struct Case {
+    int32_t n, f1;
+    double expected;
+  };
+  const Case cases[] = {
+      {5, 0, 2.995732273553990 / 5},
+      {300, 0, 2.995732273553990 / 300},
+      {299, 0, 2.995732273553990 / 299},
+      {1000, 1, 4.743864518390577 / 1000},
+      {1000, 10, 16.962219235721896 / 1000},
+      {100, 50, 0.63287074095747165},
+      {10, 50, 1},  // at most 1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "n = " << c.n << ", f1 = " << c.f1);
+    EXPECT_NEAR(UnseenShareHigh(c.n, c.f1), c.expected, 1e-12 * c.expected);
+  }
+}
+
+TEST(Recommend, DecidesTheVerdictTheNumberAndHowTheBasinsTestReads) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* what;
+    RecommendationInputs in;
+    Conclusion conclusion;
+    BestMethod method;
+    double best;
+    BasinsReading basins;
+  };
+  const Case cases[] = {
+      // Five restarts, one optimum, no singleton: coverage 1, but a 95% bound
+      // on the unseen chance of 0.6 and a range that cannot be bounded.
+      {"five restarts",
+       {5, 1, 0, 1, 1, Inf, std::nullopt, std::nullopt, 1.0, 0, 1.0},
+       Conclusion::LowerBoundOnly,
+       BestMethod::AtLeast,
+       1,
+       BasinsReading::TooThin},
+      // The same range bounded but only 5 restarts: never enough.
+      {"bounded but thin",
+       {5, 1, 0, 1, 1, 1, 1.0, std::nullopt, 1.0, 0, 1.0},
+       Conclusion::RestartMore,
+       BestMethod::Model,
+       1,
+       BasinsReading::TooThin},
+      // Thin and uneven: the range has no upper end.
+      {"thin uneven",
+       {200, 150, 120, 160, 158, Inf, 410.0, 240.0, 0.001, 0.9, 390.0},
+       Conclusion::LowerBoundOnly,
+       BestMethod::AtLeast,
+       160,
+       BasinsReading::Uneven},
+      // Moderate, uneven, a model fits: its estimate, inside the range.
+      {"moderate model",
+       {2000, 600, 150, 640, 620, 900, 700.0, 640.0, 0.0, 1, 690.0},
+       Conclusion::RestartMore,
+       BestMethod::Model,
+       700,
+       BasinsReading::Uneven},
+      // A model estimate beyond the range is held to its end.
+      {"model clipped",
+       {2000, 600, 150, 640, 620, 680, 700.0, 640.0, 0.0, 1, 690.0},
+       Conclusion::RestartMore,
+       BestMethod::Model,
+       680,
+       BasinsReading::Uneven},
+      // No model: Chao1.
+      {"no model",
+       {2000, 600, 150, 640, 620, 900, std::nullopt, 640.0, 0.0, 1, 690.0},
+       Conclusion::RestartMore,
+       BestMethod::Chao1,
+       690,
+       BasinsReading::Uneven},
+      // Equal basins not rejected by a test of power 0.9: the census.
+      // Here also enough: the range allows 1% unseen, and qgamma(0.95, 4) /
+      // 5000 = 0.00155.
+      {"equal, powerful",
+       {5000, 990, 3, 990, 990, 1000, 1001.0, 993.0, 0.4, 0.9, 992.0},
+       Conclusion::Enough,
+       BestMethod::Census,
+       993,
+       BasinsReading::Equal},
+      // Not rejected by a test of power 0.5: too thin to tell, no census.
+      {"equal, weak",
+       {300, 250, 200, 300, 290, 2000, 800.0, 700.0, 0.3, 0.5, 900.0},
+       Conclusion::RestartMore,
+       BestMethod::Model,
+       800,
+       BasinsReading::TooThin},
+      // Dense: range within k / 0.95 and no singleton in 20000 restarts.
+      {"dense enough",
+       {20000, 1000, 0, 1000, 1000, 1050, 1001.0, 1000.0, 0.01, 1, 1000.0},
+       Conclusion::Enough,
+       BestMethod::Model,
+       1001,
+       BasinsReading::Uneven},
+      // The range allows 6% unseen: not enough, whatever the coverage.
+      {"range too wide",
+       {20000, 1000, 0, 1000, 1000, 1064, 1001.0, 1000.0, 0.01, 1, 1000.0},
+       Conclusion::RestartMore,
+       BestMethod::Model,
+       1001,
+       BasinsReading::Uneven},
+      // The range is tight but 12 singletons in 1000 restarts leave up to 2%.
+      {"singletons left",
+       {1000, 600, 12, 600, 600, 610, 605.0, 601.0, 0.5, 1, 606.0},
+       Conclusion::RestartMore,
+       BestMethod::Census,
+       601,
+       BasinsReading::Equal},
+      // Counts that contradict n: no test, no census.
+      {"untested",
+       {1000, 500, 100, 520, 510, 700, std::nullopt, 560.0, std::nullopt, 0, 580.0},
+       Conclusion::RestartMore,
+       BestMethod::Chao1,
+       580,
+       BasinsReading::Untested},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Recommendation r = Recommend(c.in);
+    EXPECT_EQ(r.conclusion, c.conclusion);
+    EXPECT_EQ(r.method, c.method);
+    EXPECT_EQ(r.best, c.best);
+    EXPECT_EQ(r.basins, c.basins);
+  }
 }
 
 }  // namespace

@@ -1,14 +1,15 @@
 #include "count/count_run.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <optional>
 
 #include "count/command_line.h"
+#include "count/count_warnings.h"
 #include "count/frequency_text.h"
 #include "count/optimum_log.h"
-#include "input/frequency_table.h"
 #include "system/descriptors.h"
 #include "system/destination.h"
 #include "system/failure.h"
@@ -16,12 +17,15 @@
 #include "system/input_file.h"
 #include "system/printable_name.h"
 #include "system/program_messages.h"
+#include "system/random_key.h"
+#include "system/standard_input.h"
 
 namespace frq {
 
 namespace {
 
 constexpr std::string_view Program = "frq-count";
+constexpr std::string_view StandardInput = "-";
 
 // Reads go through one buffer this large: few system calls, and lines
 // counted where they lie, without a copy.
@@ -69,7 +73,7 @@ void Complain(const Failure& failure) {
 // shared locks, so that one another program is still writing is refused.
 [[nodiscard]] std::optional<Failure> CountLog(const std::string& input, char* buffer,
                                               OptimumLog& log) {
-  if (input == "-") {
+  if (input == StandardInput) {
     if (const int error = ReadAll(0, buffer, log)) {
       return Failure{Attempt::ReadStandardInput, {}, error};
     }
@@ -81,19 +85,6 @@ void Complain(const Failure& failure) {
     return Failure{Attempt::ReadInput, input, error};
   }
   return std::nullopt;
-}
-
-// The warnings of a count that frq-estimate and frq-compare will not read.
-void WarnAboutRestarts(uint64_t restarts) {
-  if (restarts == 0) {
-    Complain("warning",
-             "no line named an optimum: 0 restarts, and frq-estimate and "
-             "frq-compare need at least 1");
-  } else if (restarts > static_cast<uint64_t>(MaxRestarts)) {
-    Complain("warning", std::to_string(restarts) + " restarts, more than the " +
-                            std::to_string(MaxRestarts) +
-                            " that frq-estimate and frq-compare read");
-  }
 }
 
 }  // namespace
@@ -114,11 +105,19 @@ int RunCount(const std::vector<std::string>& arguments, std::string_view version
   if (line.output) {
     InputFiles logs;
     for (const std::string& input : inputs) {
-      if (input == "-") continue;
+      if (input == StandardInput) continue;
       if (const std::optional<Failure> failure = AddInputFile(input, logs)) {
         Complain(*failure);
         return 1;
       }
+    }
+    // The file on standard input is a log too, whatever the output's
+    // spelling: "-o L < L", "-o /dev/stdin", "-o L - < L".
+    const bool reads_standard_input =
+        std::find(inputs.begin(), inputs.end(), StandardInput) != inputs.end();
+    if (reads_standard_input && OutputIsStandardInputFile(*line.output)) {
+      Complain(PrintableName(*line.output), "not replaced: it is the log read from standard input");
+      return 1;
     }
     if (const std::optional<Failure> failure =
             output.Create(*line.output, logs, FrequencyFiles::Replaced)) {
@@ -127,7 +126,9 @@ int RunCount(const std::vector<std::string>& arguments, std::string_view version
     }
   }
   const auto buffer = std::make_unique<char[]>(BlockSize);
-  const auto log = std::make_unique<OptimumLog>();
+  // The identifiers' hash is keyed anew for every run, so that no log can
+  // be made to collide in it.
+  const auto log = std::make_unique<OptimumLog>(line.choice, DrawRandomKey());
   for (const std::string& input : inputs) {
     if (const std::optional<Failure> failure = CountLog(input, buffer.get(), *log)) {
       Complain(*failure);
@@ -135,7 +136,9 @@ int RunCount(const std::vector<std::string>& arguments, std::string_view version
                  // temporary file goes with `output`
     }
   }
-  WarnAboutRestarts(log->table().restarts());
+  for (const std::string& warning : CountWarnings(SummaryOf(*log, inputs))) {
+    Complain("warning", warning);
+  }
 
   // One text, written once: no rows to keep whole.
   Destination destination(line.output ? &output : nullptr, StandardOutputWrites::AsTheyCome);

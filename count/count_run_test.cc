@@ -40,7 +40,7 @@ Outcome CountIn(const ScratchDir& dir, const std::vector<std::string>& arguments
 }
 
 const std::string Usage =
-    "Usage: frq-count [-o FILE] [--help] [--version] [FILE...]\n"
+    "Usage: frq-count [-o FILE] [--field N [--separator C]] [--help] [--version] [FILE...]\n"
     "Try 'frq-count --help' for more information.\n";
 const std::string NoRestarts =
     "frq-count: warning: no line named an optimum: 0 restarts, and frq-estimate and frq-compare "
@@ -62,13 +62,21 @@ TEST(RunCount, StatusesWarningsAndOutput) {
       {{}, "y\n\r\n y\ny", {0, "3\r\n1 1\r\n2 1\r\n", ""}, "old\r\n"},
       // The logs in turn as one; an older frequency file replaced.
       {{"-o", "out.frq", "a.log", "-"}, "y\n", {0, "", ""}, "4\r\n2 2\r\n"},
+      // The field chosen; a line without it is not counted, and said so.
+      {{"--field", "2"},
+       "r1 a\nr2 b\nr3 a\nr4\n",
+       {0, "3\r\n1 1\r\n2 1\r\n",
+        "frq-count: warning: 1 line has fewer than 2 fields: line 4; it was not counted\n"},
+       "old\r\n"},
       // Counts frq-estimate will not read are written all the same.
       {{"-oout.frq"}, "", {0, "", NoRestarts}, "0\r\n"},
       {{},
        many,
        {0, "30001\r\n30001 1\r\n",
-        "frq-count: warning: 30001 restarts, more than the 30000 that frq-estimate and "
-        "frq-compare read\n"},
+        "frq-count: warning: all 30001 restarts name one optimum, \"x\": probably a constant "
+        "word of the log, not the optimum; choose the field that names the optimum with --field "
+        "N\nfrq-count: warning: 30001 restarts, more than the 30000 that frq-estimate reads "
+        "(frq-compare reads up to 2147483647)\n"},
        "old\r\n"},
       // A log that cannot be read: nothing is written.
       {{"-o", "out.frq", "a.log", "missing.log"},

@@ -13,6 +13,62 @@ namespace {
 
 using Classes = std::vector<std::pair<uint64_t, uint64_t>>;
 
+// A key of two words that are not alike, and the fixed key of the tests.
+constexpr RandomKey SomeKey{0x0706050403020100, 0x0F0E0D0C0B0A0908};
+constexpr RandomKey ZeroKey{};
+
+// The bytes 00 01 ... of `length`.
+std::string CountingBytes(size_t length) {
+  std::string bytes;
+  for (size_t i = 0; i < length; ++i) bytes += static_cast<char>(i);
+  return bytes;
+}
+
+// Known answers for every way an identifier is read (none, 1 to 3, 4 to 7,
+// 8 to 16 bytes, and longer ones folded 16 bytes at a time), from
+// testing/identifier_hash_reference.py, which evaluates the definition
+// with Python's integers.
+TEST(IdentifierHash, KnownAnswers) {
+  struct Case {
+    size_t length;
+    uint64_t some_key, zero_key;
+  };
+  const Case cases[] = {
+      {0, 0x8C739F55DEA5B9AB, 0x6E2246E84296B78E},  {1, 0x98CC30C132A3EC28, 0x391CF310B2C46CB9},
+      {2, 0xBFCCF4B6EB598DBB, 0x7334D84206878F3F},  {3, 0xFF805EFE4E85755B, 0xC3F33E092DA618C3},
+      {4, 0xD698288B3287BF66, 0x835B0EF283C4CCE8},  {7, 0x83386B5BDD21B223, 0xF4F35DD4D45BABD6},
+      {8, 0x919317E1C413D493, 0x192C483C98D0C850},  {9, 0x4B29902EA34AC7F0, 0x2621F919CEE3D4DE},
+      {15, 0x9F2BD8F47B226B98, 0x39CD89D4868015DA}, {16, 0x776B13183A1EAF5B, 0x8B9CB605F1DC4624},
+      {17, 0x7A65E7A613CCD0AD, 0x33B0849252507377}, {32, 0x508305C80DFCE3C9, 0x96C5F10C6031D275},
+      {33, 0x456665640E94ACE3, 0x8D31020EDD24448F}, {63, 0x7937A22000E634F2, 0x487522B090F588A9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    const std::string identifier = CountingBytes(c.length);
+    EXPECT_EQ(IdentifierHash{SomeKey}(identifier), c.some_key);
+    EXPECT_EQ(IdentifierHash{ZeroKey}(identifier), c.zero_key);
+  }
+  EXPECT_EQ(IdentifierHash{SomeKey}("restart 17 optimum 3f9a0c11"), 0xEE75C1B55FA4A9FAu);
+}
+
+// Every byte of an identifier, and its length, changes its hash: for every
+// length to 40, every byte changed in turn, and a zero byte added.
+TEST(IdentifierHash, EveryByteCounts) {
+  for (const RandomKey& key : {SomeKey, ZeroKey}) {
+    const IdentifierHash hash{key};
+    for (size_t length = 0; length <= 40; ++length) {
+      const std::string identifier = CountingBytes(length);
+      const uint64_t value = hash(identifier);
+      EXPECT_NE(hash(identifier + '\0'), value) << length;
+      for (size_t at = 0; at < length; ++at) {
+        std::string changed = identifier;
+        changed[at] = static_cast<char>(changed[at] ^ 0x80);
+        EXPECT_NE(hash(changed), value) << "length " << length << ", byte " << at;
+      }
+    }
+  }
+}
+
 // The multiplicities of `identifiers`, counted with std::map: the plain
 // way the table must agree with.
 Classes MapCount(const std::vector<std::string>& identifiers) {

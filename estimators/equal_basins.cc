@@ -357,4 +357,79 @@ std::optional<double> EqualBasinsPValue(const FrequencyClasses& record) {
   return static_cast<double>(std::clamp(p, 0.0L, 1.0L));
 }
 
+namespace {
+
+// P(T >= t | n, k) under equal basins for an even t, as EqualBasinsPValue
+// decides it, for 1 < k < n.
+long double NullTail(int32_t n, int32_t k, int64_t t, const DispersionCumulants& cumulants) {
+  if (n - k <= EqualBasinsExactExcess) return ExactDispersionTail(n, k, t);
+  if (k == 2) {
+    // T = (n^2 + d^2) / 2 - n for the gap d between the two blocks.
+    const long double squared = 2 * (static_cast<long double>(t) + n) -
+                                static_cast<long double>(n) * static_cast<long double>(n);
+    const long double root = squared > 0 ? std::ceil(std::sqrt(squared)) : 0;
+    return TwoOptimaTail(n, static_cast<int64_t>(std::min<long double>(root, n)));
+  }
+  return std::clamp(PearsonThreeUpperTail(cumulants, static_cast<long double>(t - 1)), 0.0L, 1.0L);
+}
+
+}  // namespace
+
+DispersionCumulants UniformCompositionDispersion(int32_t n, int32_t k) {
+  // Y = c - 1 per optimum, N = n - k restarts beyond the first of each.
+  const long double N = static_cast<long double>(n) - k;
+  const long double K = k;
+  const auto falling = [N](int r) {
+    long double value = 1;
+    for (int i = 0; i < r; ++i) value *= N - i;
+    return value;
+  };
+  const auto rising = [K](int r) {
+    long double value = 1;
+    for (int i = 0; i < r; ++i) value *= K + i;
+    return value;
+  };
+  // E[(Y)_r] = (N)_r r! / (k)^(r); (Y)_2^2 = (Y)_4 + 4 (Y)_3 + 2 (Y)_2.
+  const long double pairs = falling(2) * 2 / rising(2);
+  const long double fourth = falling(4) * 24 / rising(4);
+  const long double third = falling(3) * 6 / rising(3);
+  const long double square = fourth + 4 * third + 2 * pairs;
+  const long double cross = 4 * falling(4) / rising(4);
+  const long double mean_s = K * pairs;
+  DispersionCumulants cumulants;
+  cumulants.mean = mean_s + 2 * N;
+  cumulants.variance = std::max(K * square + K * (K - 1) * cross - mean_s * mean_s, 0.0L);
+  return cumulants;
+}
+
+int64_t EqualBasinsRejectionThreshold(int32_t n, int32_t k) {
+  const DispersionCumulants null = ConditionalDispersionCumulants(n, k);
+  // t* by bisection over the even values T takes: the tail falls as t rises.
+  // T lies between 0 and (n - k + 1)(n - k), all counts in one optimum.
+  const int64_t excess = int64_t{n} - k;
+  int64_t low = 0;                           // not rejected (P(T >= 0) = 1)
+  int64_t high = (excess + 1) * excess + 2;  // rejected: beyond every T
+  while (high - low > 2) {
+    const int64_t middle = low + (high - low) / 4 * 2;
+    const int64_t even = middle > low ? middle : low + 2;
+    if (NullTail(n, k, even, null) < 0.05L) {
+      high = even;
+    } else {
+      low = even;
+    }
+  }
+  return high;
+}
+
+double EqualBasinsPower(int32_t n, int32_t k) {
+  if (k <= 1 || k >= n) return 0;
+  const int64_t high = EqualBasinsRejectionThreshold(n, k);
+  const DispersionCumulants alternative = UniformCompositionDispersion(n, k);
+  if (!(alternative.variance > 0)) return alternative.mean >= high ? 1 : 0;
+  // T is even: the tail from halfway to the next value down.
+  const long double z =
+      (static_cast<long double>(high) - 1 - alternative.mean) / std::sqrt(alternative.variance);
+  return static_cast<double>(NormalUpperTail(z));
+}
+
 }  // namespace frq

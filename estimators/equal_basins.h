@@ -53,4 +53,34 @@ long double PearsonThreeUpperTail(const DispersionCumulants& cumulants, long dou
 // The exact P(T >= t | n, k) for n - k <= EqualBasinsExactExcess.
 long double ExactDispersionTail(int32_t n, int32_t k, int64_t t);
 
+// The test's power: the chance that it rejects equal basins at the 5% level
+// when the landing chances of the optima are spread as a uniform draw from
+// the simplex (basin sizes exponentially distributed: squared coefficient
+// of variation 1, as geometric-like landscapes have). Under that
+// alternative, whatever M, the k counts given n are a uniformly random
+// composition of n into k parts (the visit counts are Dirichlet-multinomial
+// with every parameter 1, uniform over the ways to split n, and so on the
+// parts that are not 0), so, like the test itself, the power depends on n
+// and k alone:
+//   T = S + 2 (n - k),  S = sum over optima of (c - 1)(c - 2),
+// whose mean and variance follow from the factorial moments of that
+// Dirichlet-multinomial, E[(Y)_r] = (N)_r r! / (k)^(r) with N = n - k and
+// (k)^(r) the rising factorial, and E[(Y_i)_2 (Y_j)_2] = 4 (N)_4 / (k)^(4).
+// The power is P(T >= t*) with t* the least value the test rejects, T taken
+// as normal with that mean and variance. 0 where the test cannot reject
+// (k = 1 or k = n); for 1 <= k <= n.
+double EqualBasinsPower(int32_t n, int32_t k);
+
+// t*: the least even T at which the test rejects at the 5% level, for
+// 1 < k < n.
+int64_t EqualBasinsRejectionThreshold(int32_t n, int32_t k);
+
+// The mean and variance of T under that alternative (third cumulant 0:
+// not formed), for 1 <= k <= n.
+DispersionCumulants UniformCompositionDispersion(int32_t n, int32_t k);
+
+// The power a test needs before its not rejecting equal basins says
+// anything: 0.8, the customary floor.
+inline constexpr double EqualBasinsPowerFloor = 0.8;
+
 }  // namespace frq

@@ -277,5 +277,58 @@ TEST(EqualBasinsPValue, PowerBySimulation) {
   }
 }
 
+TEST(EqualBasinsPower, AlternativeMomentsAreThoseOfEveryComposition) {
+  // Exact mean and variance of T = sum c (c - 1) over every composition of n
+  // into k parts, each equally likely (testing/equal_basins_power_reference.py,
+  // exact fractions).
+  struct Case {
+    int32_t n, k;
+    double mean, variance;
+  };
+  const Case cases[] = {
+      {10, 3, 35, 77},
+      {12, 5, 28, 52},
+      {20, 4, 128, 1152},
+      {16, 8, 256.0 / 9, 213248.0 / 4455},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "n = " << c.n << ", k = " << c.k);
+    const DispersionCumulants moments = UniformCompositionDispersion(c.n, c.k);
+    EXPECT_NEAR(static_cast<double>(moments.mean), c.mean, 1e-12 * c.mean);
+    EXPECT_NEAR(static_cast<double>(moments.variance), c.variance, 1e-12 * c.variance);
+  }
+}
+
+TEST(EqualBasinsPower, ThresholdIsTheFirstRejectedValueAndPowerFollowsTheAlternative) {
+  // The threshold: the exact null tail is below 5% there and not two below
+  // it. The power beside 40000 random compositions of n (seeded draws,
+  // testing/equal_basins_power_reference.py's tail() at the threshold):
+  // the normal form is within 0.05 of them where the power nears the 0.8
+  // that decides.
+  for (const auto& [n, k] : {std::pair{20, 8}, std::pair{40, 30}, std::pair{50, 30}}) {
+    SCOPED_TRACE(testing::Message() << "n = " << n << ", k = " << k);
+    const int64_t t = EqualBasinsRejectionThreshold(n, k);
+    EXPECT_LT(ExactDispersionTail(n, k, t), 0.05L);
+    EXPECT_GE(ExactDispersionTail(n, k, t - 2), 0.05L);
+  }
+  struct Case {
+    int32_t n, k;
+    int64_t threshold;
+    double simulated;
+  };
+  const Case cases[] = {
+      {150, 80, 238, 0.792775}, {120, 50, 284, 0.889775}, {300, 200, 284, 0.770825},
+      {60, 20, 196, 0.788},     {50, 10, 282, 0.8781},    {500, 400, 248, 0.545575},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "n = " << c.n << ", k = " << c.k);
+    EXPECT_EQ(EqualBasinsRejectionThreshold(c.n, c.k), c.threshold);
+    EXPECT_NEAR(EqualBasinsPower(c.n, c.k), c.simulated, 0.05);
+  }
+  // A test that cannot reject has no power.
+  EXPECT_EQ(EqualBasinsPower(5, 1), 0);
+  EXPECT_EQ(EqualBasinsPower(60, 60), 0);
+}
+
 }  // namespace
 }  // namespace frq

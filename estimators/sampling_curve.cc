@@ -162,10 +162,32 @@ long double SamplingCurve::ExtrapolatedVariance(long double extra) const {
   return squares - sum * sum / (static_cast<long double>(record_.k) + f0_);
 }
 
+long double SamplingCurve::ExtrapolatedCoverageVariance(long double extra) const {
+  // C = 1 - (f1/n) A^(t+1), A = (n-1) f1 / D, D = (n-1) f1 + 2 f2:
+  //   dA/df1 = 2 (n-1) f2 / D^2,  dA/df2 = -2 (n-1) f1 / D^2.
+  const long double n = static_cast<long double>(record_.n);
+  const long double d = (n - 1) * f1_ + 2 * f2_;
+  if (!(f1_ > 0) || !(d > 0)) return 0;          // C stays where it is, without spread
+  const long double power = Exp(extra * ln_a_);  // A^t; A > 0 here
+  const long double slope = (f1_ / n) * (extra + 1) * power * (2 * (n - 1) / (d * d));
+  const long double e1 = -Exp((extra + 1) * ln_a_) / n - slope * f2_;
+  const long double e2 = slope * f1_;
+  long double squares = 0;
+  long double sum = 0;
+  for (const FrequencyClass& entry : record_.classes) {
+    const long double optima = static_cast<long double>(entry.optima);
+    const long double e = entry.visits == 1 ? e1 : entry.visits == 2 ? e2 : 0;
+    squares += e * e * optima;
+    sum += e * optima;
+  }
+  return squares - sum * sum / (static_cast<long double>(record_.k) + f0_);
+}
+
 CurvePoint SamplingCurve::At(int64_t m) const {
   CurvePoint point;
   point.m = m;
   long double variance;
+  long double coverage_variance;
   if (m < record_.n) {
     point.method = CurveMethod::Interpolated;
     const long double n = static_cast<long double>(record_.n);
@@ -180,6 +202,8 @@ CurvePoint SamplingCurve::At(int64_t m) const {
     long double optima = 0;
     long double squares = 0;
     long double coverage = coverage_residue_;
+    long double coverage_squares = 0;  // sum e_c^2 f_c
+    long double coverage_slopes = 0;   // sum e_c f_c
     for (const FrequencyClass& entry : record_.classes) {
       const long double f = static_cast<long double>(entry.optima);
       const long double others = static_cast<long double>(entry.visits - 1);
@@ -189,23 +213,39 @@ CurvePoint SamplingCurve::At(int64_t m) const {
       const long double seen = -std::expm1(ln_missed + ln_kept_share);
       optima += f * seen;
       squares += f * seen * seen;
-      coverage += f * (static_cast<long double>(entry.visits) / n) * -std::expm1(ln_missed);
+      const long double share = static_cast<long double>(entry.visits) / n;
+      coverage += f * share * -std::expm1(ln_missed);
+      // e_c = -(c/n) C(n-c, m) / C(n-1, m).
+      const long double slope = -share * Exp(ln_missed);
+      coverage_squares += slope * slope * f;
+      coverage_slopes += slope * f;
     }
     point.optima = optima;
     point.coverage = coverage;
-    variance = squares - optima * optima / (static_cast<long double>(record_.k) + f0_);
+    const long double all = static_cast<long double>(record_.k) + f0_;
+    variance = squares - optima * optima / all;
+    coverage_variance = coverage_squares - coverage_slopes * coverage_slopes / all;
   } else {
     point.method = m == record_.n ? CurveMethod::Observed : CurveMethod::Extrapolated;
     const long double extra = static_cast<long double>(m - record_.n);
     point.optima = ExtrapolatedOptima(extra);
     point.coverage = ExtrapolatedCoverage(extra);
     variance = ExtrapolatedVariance(extra);
+    coverage_variance = ExtrapolatedCoverageVariance(extra);
   }
-  // A table whose k falls short of its classes can make the form negative.
+  // A table whose k falls short of its classes can make the forms negative.
   if (!(variance > 0)) variance = 0;
+  if (!(coverage_variance > 0)) coverage_variance = 0;
   const long double half_width = NormalQuantile975 * std::sqrt(variance);
   point.optima_low = std::max(point.optima - half_width, 0.0L);
   point.optima_high = point.optima + half_width;
+  // Cut to [0, 1], but never past C_m itself, which counts that overshoot
+  // n can put below 0.
+  const long double coverage_half_width = NormalQuantile975 * std::sqrt(coverage_variance);
+  point.coverage_low =
+      std::min(point.coverage, std::max(point.coverage - coverage_half_width, 0.0L));
+  point.coverage_high =
+      std::max(point.coverage, std::min(point.coverage + coverage_half_width, 1.0L));
   return point;
 }
 

@@ -34,7 +34,9 @@ struct CurvePoint {
   long double optima = 0;      // k_m
   long double optima_low = 0;  // the 95% interval of k_m, which holds it
   long double optima_high = 0;
-  long double coverage = 0;  // C_m
+  long double coverage = 0;      // C_m
+  long double coverage_low = 0;  // the 95% interval of C_m, within [0, 1]
+  long double coverage_high = 0;
 };
 
 // The extra restarts after which the extrapolation reaches a goal: a whole
@@ -67,6 +69,17 @@ class SamplingCurve {
   // d_c the derivative of k_m in f_c (1 - C(n-c, m)/C(n, m) below n; above
   // n, 1 plus what f1 and f2 add through f0 and the rate: the delta method);
   // k_m -+ 1.96 sd, the low end at least 0.
+  //
+  // The interval of C_m is formed the same way, the f_c multinomial counts
+  // among k + f0 optima and n fixed, by the delta method:
+  //   var C_m = sum e_c^2 f_c - (sum e_c f_c)^2 / (k + f0),
+  // e_c the derivative of C_m in f_c. Below n, e_c = -(c/n) C(n-c, m) /
+  // C(n-1, m). From n on (t = m - n >= 0) only f1 and f2 count:
+  //   e_1 = -A^(t+1) / n - (f1/n) (t+1) A^t 2 (n-1) f2 / D^2,
+  //   e_2 = (f1/n) (t+1) A^t 2 (n-1) f1 / D^2,   D = (n-1) f1 + 2 f2,
+  // and e_c = 0 for c > 2 (every e_c is 0 when f1 = 0 or D = 0). C_m -+
+  // 1.96 sd, cut to [0, 1] but never past C_m (which counts that overshoot
+  // n can put below 0).
   CurvePoint At(int64_t m) const;
 
   // The points at CurveRestarts(n, end).
@@ -95,6 +108,7 @@ class SamplingCurve {
   long double ExtrapolatedOptima(long double extra) const;
   long double ExtrapolatedCoverage(long double extra) const;
   long double ExtrapolatedVariance(long double extra) const;
+  long double ExtrapolatedCoverageVariance(long double extra) const;
 
   FrequencyClasses record_;
   long double f1_ = 0;

@@ -1,7 +1,9 @@
-// The fuzz corpus replayed without clang: every file of the directory given
-// (fuzz/corpus) through the same checks as the fuzzer, in the release and
+// A fuzz corpus replayed without clang: every file of the directory given
+// through the same entry as the fuzzer it is linked with
+// (LLVMFuzzerTestOneInput of its *_fuzzer.cc), in the release and
 // sanitizer builds alike. A broken guarantee aborts with the file named.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "fuzz/frequency_file_checks.h"
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -30,8 +32,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", file.filename().c_str());
     std::ifstream in(file, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    frq::test::CheckFrequencyFileInput(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                       bytes.size());
+    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
   }
   std::printf("%zu corpus files hold every check\n", files.size());
   return 0;

@@ -3,7 +3,8 @@
 from the code under test: binomial coefficients as exact integers
 (math.comb) up to n = 30000, mpmath's log-gamma at 60 digits above that,
 every other step in mpmath at 60 digits, and the delta-method derivatives
-by mpmath's numerical differentiation rather than by formula.
+(of k_m and of the coverage C_m) by mpmath's numerical differentiation
+rather than by formula.
 
     python3 testing/sampling_curve_reference.py > /tmp/reference.txt
 
@@ -48,6 +49,30 @@ def extrapolated(n, k, f1, f2, t):
     return k + f0 * (1 - (1 - f1 / (n * f0 + f1)) ** t)
 
 
+def interpolated_coverage(n, classes, m):
+    """C_m below n as a function of the class counts, for differentiation."""
+    return 1 - sum(f * mp.mpf(c) / n * mp.e ** miss_chance_ln(n - 1, m, c - 1) for c, f in classes)
+
+
+def extrapolated_coverage(n, f1, f2, t):
+    """C_(n+t) as a function of f1 and f2, for differentiation."""
+    if f1 == 0:
+        return mp.mpf(1)
+    den = (n - 1) * f1 + 2 * f2
+    a = mp.mpf(1) if den == 0 else mp.mpf((n - 1) * f1) / den
+    return 1 - mp.mpf(f1) / n * a ** (t + 1)
+
+
+def with_count(classes, i, x):
+    return [(c, x if j == i else f) for j, (c, f) in enumerate(classes)]
+
+
+def multinomial_variance(classes, d, s_hat):
+    """sum d_c^2 f_c - (sum d_c f_c)^2 / s_hat, the f_c multinomial among s_hat."""
+    return (sum(f * d[i] ** 2 for i, (_, f) in enumerate(classes)) -
+            sum(f * d[i] for i, (_, f) in enumerate(classes)) ** 2 / s_hat)
+
+
 def point(n, k, classes, m):
     f1 = class_count(classes, 1)
     f2 = class_count(classes, 2)
@@ -56,24 +81,30 @@ def point(n, k, classes, m):
     if m < n:
         ratios = {c: mp.e ** miss_chance_ln(n, m, c) for c, _ in classes}  # C(n-c,m)/C(n,m)
         k_m = sum(f * (1 - ratios[c]) for c, f in classes)
-        cov = 1 - sum(f * mp.mpf(c) / n * mp.e ** miss_chance_ln(n - 1, m, c - 1) for c, f in classes)
+        cov = interpolated_coverage(n, classes, m)
         var = sum(f * (1 - ratios[c]) ** 2 for c, f in classes) - k_m ** 2 / s_hat
-        return k_m, cov, var
+        # Delta method for C_m: its derivative in each class count, numerically.
+        e = [mp.diff(lambda x: interpolated_coverage(n, with_count(classes, i, x), m), f)
+             for i, (_, f) in enumerate(classes)]
+        return k_m, cov, var, multinomial_variance(classes, e, s_hat)
     t = m - n
     k_m = extrapolated(n, k, f1, f2, t)
-    if f1 == 0:
-        cov = mp.mpf(1)
-    else:
-        den = (n - 1) * f1 + 2 * f2
-        a = mp.mpf(1) if den == 0 else mp.mpf((n - 1) * f1) / den
-        cov = 1 - mp.mpf(f1) / n * a ** (t + 1)
+    cov = extrapolated_coverage(n, f1, f2, t)
+    # C_m from n on: its derivatives in f1 and f2, numerically; none for f1 = 0
+    # or n = 1, where it stays where it is.
+    cov_by_f1 = cov_by_f2 = 0
+    if f1 > 0 and (n - 1) * f1 + 2 * f2 > 0:
+        cov_by_f1 = mp.diff(lambda x: extrapolated_coverage(n, x, f2, t), f1)
+        cov_by_f2 = mp.diff(lambda x: extrapolated_coverage(n, f1, x, t), f2)
+    e = [cov_by_f1 if c == 1 else cov_by_f2 if c == 2 else 0 for c, _ in classes]
+    cov_var = multinomial_variance(classes, e, s_hat)
     # Delta method: d_c = d/dk + [c = 1] d/df1 + [c = 2] d/df2, numerically.
     by_k = mp.diff(lambda x: extrapolated(n, x, f1, f2, t), k)
     by_f1 = mp.diff(lambda x: extrapolated(n, k, x, f2, t), f1) if f1 > 0 and t > 0 else 0
     by_f2 = mp.diff(lambda x: extrapolated(n, k, f1, x, t), f2) if f2 > 0 and t > 0 else 0
     d = {c: by_k + (by_f1 if c == 1 else 0) + (by_f2 if c == 2 else 0) for c, _ in classes}
     var = sum(f * d[c] ** 2 for c, f in classes) - sum(f * d[c] for c, f in classes) ** 2 / s_hat
-    return k_m, cov, var
+    return k_m, cov, var, cov_var
 
 
 def fewest(reached, estimate):
@@ -157,10 +188,10 @@ def main():
     for name, n, classes, ms in CASES:
         k = sum(f for _, f in classes)
         print(f"// {name}: n = {n}, k = {k}, classes {classes}")
-        print("//   {m, k_m, coverage_m, variance of k_m}")
+        print("//   {m, k_m, coverage_m, variance of k_m, variance of coverage_m}")
         for m in ms:
-            k_m, cov, var = point(n, k, classes, m)
-            print(f"      {{{m}, {literal(k_m)}, {literal(cov)}, {literal(var)}}},")
+            k_m, cov, var, cov_var = point(n, k, classes, m)
+            print(f"      {{{m}, {literal(k_m)}, {literal(cov)}, {literal(var)}, {literal(cov_var)}}},")
         c99, g90 = efforts(n, k, classes)
         print(f"//   more restarts for coverage 0.99: {c99}; for 0.9 Chao1: {g90}")
 

@@ -15,11 +15,15 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -66,7 +70,7 @@ const std::string FirstLineMessage =
 
 const std::string UsageTail =
     "Usage: frq-compare [-o FILE] [--curves FILE] [--curves-end M] [--report FILE]\n"
-    "                   [--help] [--version] [PATH...]\n"
+    "                   [--figures DIR] [--help] [--version] [PATH...]\n"
     "Try 'frq-compare --help' for more information.\n";
 
 void ExpectRun(const RunResult& run, int status, const std::string& output,
@@ -304,7 +308,9 @@ TEST(EndToEndCompare, HelpAndVersion) {
                              "--curves FILE",
                              "--curves-end M",
                              "--report FILE",
-                             "k_m_low, k_m_high"}) {
+                             "--figures DIR",
+                             "k_m_low, k_m_high",
+                             "coverage_m_low, coverage_m_high"}) {
     EXPECT_NE(help.output.find(column), std::string::npos) << column;
   }
   ExpectRun(RunBinary(Compare, dir.path(), {"--version"}), 0,
@@ -401,7 +407,8 @@ TEST(EndToEndCompare, InterruptedRunLeavesTheOldOutput) {
 // ---------------------------------------------------------------------------
 // Curves and report.
 
-const std::string CurvesHeader = "file,m,method,k_m,k_m_low,k_m_high,coverage_m\n";
+const std::string CurvesHeader =
+    "file,m,method,k_m,k_m_low,k_m_high,coverage_m,coverage_m_low,coverage_m_high\n";
 
 // The curve of OneOptimum: one optimum, seen by the first restart and by
 // every one after it; complete, so without spread.
@@ -409,7 +416,7 @@ std::string OneOptimumCurve(const std::string& file, int end) {
   std::string rows;
   for (int m = 1; m <= std::max(end, 5); ++m) {
     const char* method = m < 5 ? "interpolated" : m == 5 ? "observed" : "extrapolated";
-    rows += file + "," + std::to_string(m) + "," + method + ",1,1,1,1\n";
+    rows += file + "," + std::to_string(m) + "," + method + ",1,1,1,1,1,1\n";
   }
   return rows;
 }
@@ -422,15 +429,16 @@ TEST(EndToEndCompare, CurvesOfEveryFileBesideTheCsv) {
   ExpectRun(run, 0, Header + OneOptimumRow("one.frq") + SingletonsRow("t.frq"), "");
   const std::string curves = *dir.Read("curves.csv");
   ASSERT_EQ(curves.rfind(CurvesHeader + OneOptimumCurve("one.frq", 10), 0), 0u) << curves;
-  // t.frq: n = 10 to 20, every m. At n, 7 -+ 1.96 sqrt(1.787234042553191489)
-  // and at 20 the value 8.886260042556861, both from mpmath (see
+  // t.frq: n = 10 to 20, every m. At n, 7 -+ 1.96 sqrt(1.787234042553191489),
+  // the coverage 23/35 -+ 1.96 sqrt(0.026678245766391663048198) and at 20
+  // the value 8.886260042556861, all from mpmath (see
   // estimators/sampling_curve_test.cc).
   const std::vector<std::string> lines = Lines(curves);
   ASSERT_EQ(lines.size(), 1u + 10u + 20u);
   EXPECT_EQ(lines[11].rfind("t.frq,1,interpolated,1,", 0), 0u);
   EXPECT_EQ(lines[20],
             "t.frq,10,observed,7,4.379725530049888,9.620274469950113,"
-            "0.6571428571428571");
+            "0.6571428571428571,0.33700671589015474,0.9772789983955595");
   EXPECT_EQ(lines[30].rfind("t.frq,20,extrapolated,8.88626004255686", 0), 0u);
 }
 
@@ -809,19 +817,198 @@ TEST(EndToEndCompare, RestartsBeyondTheRangeGetTheirReason) {
       << estimate.output;
 }
 
-// Debian's chromium, where the machine has it.
-std::optional<std::string> Chromium() {
+// ---------------------------------------------------------------------------
+// Figures.
+
+// The names of a file's three figures.
+std::vector<std::string> FiguresOf(const std::string& stem) {
+  return {stem + ".coverage.svg", stem + ".estimates.svg", stem + ".sampling.svg"};
+}
+
+TEST(EndToEndCompare, FiguresOfEveryFileAndTheOverviewsTakeTheirPlacesTogether) {
+  ScratchDir dir;
+  dir.Write("data/one.frq", OneOptimum);
+  dir.Write("data/<b>x&y.frq", Singletons);
+  dir.Write("data/bad.frq", Unreadable);
+  const RunResult run =
+      RunBinary(Compare, dir.path(), {"data", "-o", "out.csv", "--figures", "figs"});
+  // A refused file is reported and has no figure; the CSV is as ever.
+  ExpectRun(run, 1, "", "frq-compare: data/bad.frq: " + FirstLineMessage + "\n");
+  EXPECT_EQ(dir.Read("out.csv"),
+            Header + SingletonsRow("data/<b>x&y.frq") + OneOptimumRow("data/one.frq"));
+  // Named after the files (the folder they share dropped, made safe), no
+  // hidden directory left.
+  std::vector<std::string> names = FiguresOf("_b_x_y");
+  for (const std::string& name : FiguresOf("one")) names.push_back(name);
+  names.push_back("overview-scaled.svg");
+  names.push_back("overview.svg");
+  ASSERT_EQ(SortedNames(dir.Path("figs")), names);
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    const std::string svg = *dir.Read("figs/" + name);
+    EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"", 0), 0u);
+    EXPECT_EQ(svg.find("class="), std::string::npos);
+    EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
+  }
+  const std::string overview = *dir.Read("figs/overview.svg");
+  EXPECT_EQ(overview.find("<b>"), std::string::npos);
+  EXPECT_NE(overview.find(">data/&lt;b&gt;x&amp;y.frq</text>"), std::string::npos);
+  EXPECT_NE(overview.find(">data/one.frq</text>"), std::string::npos);
+
+  // A run that could not read every path leaves the directory as it was, or
+  // makes none.
+  const std::string before = *dir.Read("figs/one.sampling.svg");
+  dir.Write("data/one.frq", Singletons);
+  for (const auto& [figures, fate] :
+       {std::pair<const char*, const char*>{"figs", "left as it was"}, {"new", "not written"}}) {
+    SCOPED_TRACE(figures);
+    ExpectRun(RunBinary(Compare, dir.path(),
+                        {"data/one.frq", "gone.frq", "-o", "out.csv", "--figures", figures}),
+              1, "",
+              "frq-compare: gone.frq: No such file or directory\n"
+              "frq-compare: out.csv: left as it was: not every path given could be read\n"
+              "frq-compare: " +
+                  std::string(figures) + ": " + fate + ": not every path given could be read\n");
+  }
+  EXPECT_EQ(dir.Read("figs/one.sampling.svg"), before);
+  EXPECT_EQ(SortedNames(dir.Path("figs")), names);
+  EXPECT_FALSE(std::filesystem::exists(dir.Path("new")));
+}
+
+TEST(EndToEndCompare, AFiguresDirectoryThatCannotTakeThemIsRefusedBeforeAnythingIsRead) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* error;
+  };
+  const Case cases[] = {
+      {{"--figures", "file.txt"}, "file.txt: Not a directory"},
+      {{"--figures", "gone/figs"}, "gone/figs: No such file or directory"},
+      {{"--figures", "figs.Frq"},
+       "figs.Frq: not written: a name ending in .frq is for frequency files only"},
+      // A directory where a figure goes.
+      {{"--figures", "taken"}, "taken/one.sampling.svg: not replaced: Is a directory"},
+      // An input where a figure goes: the stems are "one" and
+      // "figs_one.sampling.svg".
+      {{"--figures", "figs", "figs/one.sampling.svg"},
+       "figs/one.sampling.svg: not replaced: it is a frequency file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.error);
+    ScratchDir dir;
+    dir.Write("one.frq", OneOptimum);
+    dir.Write("bad.frq", Unreadable);  // it would get a line if it were read
+    dir.Write("file.txt", "a file\n");
+    dir.Write("figs/one.sampling.svg", OneOptimum);
+    std::filesystem::create_directories(dir.Path("taken/one.sampling.svg"));
+    std::vector<std::string> arguments = c.arguments;
+    arguments.push_back("one.frq");
+    arguments.push_back("bad.frq");
+    ExpectRun(RunBinary(Compare, dir.path(), arguments), 1, "",
+              "frq-compare: " + std::string(c.error) + "\n");
+    EXPECT_EQ(SortedNames(dir.path()),
+              (std::vector<std::string>{"bad.frq", "figs", "file.txt", "one.frq", "taken"}));
+    EXPECT_EQ(SortedNames(dir.Path("figs")), std::vector<std::string>{"one.sampling.svg"});
+    EXPECT_EQ(SortedNames(dir.Path("taken")), std::vector<std::string>{"one.sampling.svg"});
+  }
+  // As an output among the others.
+  ScratchDir dir;
+  dir.Write("one.frq", OneOptimum);
+  std::filesystem::create_directory(dir.Path("sub"));
+  ASSERT_EQ(::symlink("sub", dir.Path("to-sub").c_str()), 0);
+  const std::pair<std::vector<std::string>, std::string> usage[] = {
+      {{"--figures", "-"}, "option '--figures' needs a directory, not '-'"},
+      {{"-o", "a", "--figures", "a"}, "options '-o' and '--figures' name the same FILE"},
+      {{"--report", "to-sub", "--figures", "sub"},
+       "options '--report' and '--figures' name one file: to-sub and sub"},
+  };
+  for (const auto& [arguments, error] : usage) {
+    SCOPED_TRACE(error);
+    ExpectRun(RunBinary(Compare, dir.path(), arguments), 2, "",
+              "frq-compare: " + error + "\n" + UsageTail);
+    EXPECT_EQ(SortedNames(dir.path()), (std::vector<std::string>{"one.frq", "sub", "to-sub"}));
+    EXPECT_TRUE(SortedNames(dir.Path("sub")).empty());
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Pictures, as a browser and a renderer draw them.
+
+// A program on PATH, where the machine has it.
+std::optional<std::string> Tool(std::initializer_list<const char*> names) {
   const char* path = std::getenv("PATH");
   std::stringstream directories(path != nullptr ? path : "/usr/bin:/bin");
   std::string directory;
   while (std::getline(directories, directory, ':')) {
-    for (const char* name : {"chromium", "chromium-browser"}) {
+    for (const char* name : names) {
       const std::filesystem::path candidate = std::filesystem::path(directory) / name;
       if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
     }
   }
   return std::nullopt;
 }
+
+// Debian's chromium.
+std::optional<std::string> Chromium() { return Tool({"chromium", "chromium-browser"}); }
+
+// Headless Chromium in `dir` with `arguments` after its own. The machine's
+// network is closed, and the pages need none: every fetch, update and sync
+// the browser would start on its own is off.
+RunResult RunChromium(const std::string& chromium, const std::string& dir,
+                      const std::vector<std::string>& arguments) {
+  ScratchDir profile;
+  std::vector<std::string> all = {"--headless",
+                                  "--no-sandbox",
+                                  "--disable-gpu",
+                                  "--disable-quic",
+                                  "--no-first-run",
+                                  "--disable-background-networking",
+                                  "--disable-component-update",
+                                  "--disable-sync",
+                                  "--user-data-dir=" + profile.path()};
+  all.insert(all.end(), arguments.begin(), arguments.end());
+  return RunBinary(chromium, dir, all);
+}
+
+#ifdef FRQ_HAVE_PNG
+struct Picture {
+  unsigned width = 0;
+  unsigned height = 0;
+  std::vector<unsigned char> rgb;
+
+  // How many pixels `wanted` holds of.
+  template <typename Wanted>
+  size_t Count(Wanted wanted) const {
+    size_t count = 0;
+    for (size_t i = 0; i + 2 < rgb.size(); i += 3) count += wanted(&rgb[i]) ? 1 : 0;
+    return count;
+  }
+};
+
+::testing::AssertionResult ReadPicture(const std::string& path, Picture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&image, path.c_str()) == 0) {
+    return ::testing::AssertionFailure() << path << ": " << image.message;
+  }
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) == 0) {
+    return ::testing::AssertionFailure() << path << ": " << image.message;
+  }
+  picture.width = image.width;
+  picture.height = image.height;
+  return ::testing::AssertionSuccess();
+}
+
+// A colour within a few steps of (r, g, b); dark; not near white.
+auto Near(int r, int g, int b) {
+  return [=](const unsigned char* p) {
+    return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
+  };
+}
+bool Dark(const unsigned char* p) { return p[0] < 90 && p[1] < 90 && p[2] < 90; }
+bool Ink(const unsigned char* p) { return p[0] < 200 || p[1] < 200 || p[2] < 200; }
+#endif
 
 TEST(EndToEndCompare, ReportRendersInABrowser) {
 #ifndef FRQ_HAVE_PNG
@@ -836,43 +1023,355 @@ TEST(EndToEndCompare, ReportRendersInABrowser) {
   dir.Write("t.frq", Singletons);
   dir.Write("one.frq", OneOptimum);
   ASSERT_EQ(RunBinary(Compare, dir.path(), {"-o", "out.csv", "--report", "r.html"}).status, 0);
-
-  // The machine's network is closed, and the page needs none: every
-  // fetch, update and sync the browser would start on its own is off.
-  ScratchDir profile;
   const RunResult browser =
-      RunBinary(*chromium, dir.path(),
-                {"--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
-                 "--user-data-dir=" + profile.path(), "--window-size=1100,1500",
-                 "--screenshot=" + dir.Path("r.png"), "file://" + dir.Path("r.html")});
+      RunChromium(*chromium, dir.path(),
+                  {"--window-size=1100,2400", "--screenshot=" + dir.Path("r.png"),
+                   "file://" + dir.Path("r.html")});
   ASSERT_EQ(browser.status, 0) << browser.errors;
-
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  ASSERT_NE(png_image_begin_read_from_file(&image, dir.Path("r.png").c_str()), 0) << image.message;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<unsigned char> pixels(PNG_IMAGE_SIZE(image));
-  ASSERT_NE(png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr), 0) << image.message;
-  EXPECT_EQ(image.width, 1100u);
-  EXPECT_EQ(image.height, 1500u);
-  // Text and tables darken part of the page; the plots' curve (#133e7c)
-  // and band (#bcd0ea) show that the SVG was drawn.
-  size_t ink = 0, curve = 0, band = 0;
-  const auto near = [](const unsigned char* p, int r, int g, int b) {
-    return std::abs(p[0] - r) <= 12 && std::abs(p[1] - g) <= 12 && std::abs(p[2] - b) <= 12;
-  };
-  for (size_t i = 0; i + 2 < pixels.size(); i += 3) {
-    const unsigned char* p = &pixels[i];
-    if (p[0] < 200 || p[1] < 200 || p[2] < 200) ++ink;
-    if (near(p, 0x13, 0x3e, 0x7c)) ++curve;
-    if (near(p, 0xbc, 0xd0, 0xea)) ++band;
-  }
-  const size_t total = pixels.size() / 3;
-  EXPECT_GT(ink, total / 100) << ink << " of " << total << " pixels are not near white";
-  EXPECT_GT(curve, 300u);
-  EXPECT_GT(band, 1000u);
+  Picture page;
+  ASSERT_TRUE(ReadPicture(dir.Path("r.png"), page));
+  EXPECT_EQ(page.width, 1100u);
+  EXPECT_EQ(page.height, 2400u);
+  // Text and tables darken part of the page; the plots' curve (#133e7c),
+  // band (#bcd0ea) and the overview's first two files (#0072b2, #d55e00)
+  // show that the SVG was drawn with its styles.
+  const size_t total = page.rgb.size() / 3;
+  EXPECT_GT(page.Count(Ink), total / 100);
+  EXPECT_GT(page.Count(Near(0x13, 0x3e, 0x7c)), 300u);
+  EXPECT_GT(page.Count(Near(0xbc, 0xd0, 0xea)), 1000u);
+  EXPECT_GT(page.Count(Near(0x00, 0x72, 0xb2)), 100u);
+  EXPECT_GT(page.Count(Near(0xd5, 0x5e, 0x00)), 30u);
 #endif
+}
+
+// A figure stands alone: Chromium and rsvg-convert draw it alike, the curve
+// in its colour and the text dark on white.
+TEST(EndToEndCompare, FiguresRenderAlikeInChromiumAndRsvgConvert) {
+#ifndef FRQ_HAVE_PNG
+  GTEST_SKIP() << "libpng was not found when the tests were configured "
+                  "(packaging/install-test-tools installs libpng-dev)";
+#else
+  const std::optional<std::string> chromium = Chromium();
+  const std::optional<std::string> rsvg = Tool({"rsvg-convert"});
+  if (!chromium || !rsvg) {
+    GTEST_SKIP() << "chromium or rsvg-convert not found on PATH (packaging/install-test-tools "
+                    "installs them)";
+  }
+  ScratchDir dir;
+  dir.Write("t.frq", Singletons);
+  dir.Write("one.frq", OneOptimum);
+  ASSERT_EQ(RunBinary(Compare, dir.path(), {"-o", "out.csv", "--figures", "figs"}).status, 0);
+  struct Figure {
+    const char* name;
+    int width, height;
+    std::function<bool(const unsigned char*)> colour;  // of its curves
+    int title_x, title_y;  // the middle and the baseline of the x axis's title
+  };
+  const Figure figures[] = {
+      {"t.sampling.svg", 440, 320, Near(0x13, 0x3e, 0x7c), 242, 300},
+      {"t.coverage.svg", 360, 320, Near(0x13, 0x3e, 0x7c), 199, 300},
+      {"overview.svg", 440, 328, Near(0x00, 0x72, 0xb2), 242, 274},
+  };
+  for (const Figure& figure : figures) {
+    SCOPED_TRACE(figure.name);
+    const std::string svg = dir.Path(std::string("figs/") + figure.name);
+    const std::string size = std::to_string(figure.width) + "," + std::to_string(figure.height);
+    ASSERT_EQ(RunBinary(*rsvg, dir.path(), {"-o", dir.Path("rsvg.png"), svg}).status, 0);
+    const RunResult browser = RunChromium(
+        *chromium, dir.path(),
+        {"--window-size=" + size, "--screenshot=" + dir.Path("chromium.png"), "file://" + svg});
+    ASSERT_EQ(browser.status, 0) << browser.errors;
+    Picture drawn[2];
+    ASSERT_TRUE(ReadPicture(dir.Path("rsvg.png"), drawn[0]));
+    ASSERT_TRUE(ReadPicture(dir.Path("chromium.png"), drawn[1]));
+    for (const Picture& picture : drawn) {
+      ASSERT_EQ(picture.width, static_cast<unsigned>(figure.width));
+      ASSERT_EQ(picture.height, static_cast<unsigned>(figure.height));
+      const size_t total = picture.rgb.size() / 3;
+      // On white, not blank: the text and the axes dark, the curve drawn.
+      EXPECT_GT(picture.Count([](const unsigned char* p) {
+        return p[0] == 255 && p[1] == 255 && p[2] == 255;
+      }),
+                total / 2);
+      EXPECT_GT(picture.Count(Dark), 400u);
+      EXPECT_GT(picture.Count(figure.colour), 150u);
+      // Where they belong: the x axis's title "restarts" under the plot,
+      // and the black point of the 10 restarts and 7 optima observed, at 58 + 368
+      // * 10/37 = 157.5 across and 262 - 216 * 7/40 = 224.2 down (the axes
+      // to 37 restarts and 40 optima: report_plots_test.cc).
+      const auto dark_in = [&](int left, int top, int right, int bottom) {
+        size_t dark = 0;
+        for (int y = top; y <= bottom; ++y) {
+          for (int x = left; x <= right; ++x) {
+            dark += Dark(&picture.rgb[3 * static_cast<size_t>(y * figure.width + x)]) ? 1 : 0;
+          }
+        }
+        return dark;
+      };
+      EXPECT_GT(dark_in(figure.title_x - 25, figure.title_y - 11, figure.title_x + 25,
+                        figure.title_y + 1),
+                40u);
+      if (std::string(figure.name) == "t.sampling.svg") {
+        EXPECT_GT(dark_in(155, 222, 160, 227), 20u);
+        EXPECT_EQ(dark_in(300, 100, 330, 130), 0u);  // above the curve: nothing dark
+      }
+    }
+    // Alike: a pixel of either has one of nearly its colour in the other
+    // within a pixel of it (the renderers smooth the edges of lines and
+    // letters each its own way), but for a few.
+    const auto unmatched = [&](const Picture& a, const Picture& b) {
+      size_t count = 0;
+      const int w = static_cast<int>(a.width), h = static_cast<int>(a.height);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          const unsigned char* p = &a.rgb[3 * static_cast<size_t>(y * w + x)];
+          bool found = false;
+          for (int dy = -1; dy <= 1 && !found; ++dy) {
+            for (int dx = -1; dx <= 1 && !found; ++dx) {
+              if (x + dx < 0 || x + dx >= w || y + dy < 0 || y + dy >= h) continue;
+              const unsigned char* q = &b.rgb[3 * static_cast<size_t>((y + dy) * w + x + dx)];
+              found = std::abs(p[0] - q[0]) <= 64 && std::abs(p[1] - q[1]) <= 64 &&
+                      std::abs(p[2] - q[2]) <= 64;
+            }
+          }
+          count += found ? 0 : 1;
+        }
+      }
+      return count;
+    };
+    const size_t pixels = drawn[0].rgb.size() / 3;
+    EXPECT_LT(unmatched(drawn[0], drawn[1]), pixels / 100);
+    EXPECT_LT(unmatched(drawn[1], drawn[0]), pixels / 100);
+  }
+#endif
+}
+
+// ---------------------------------------------------------------------------
+// A report of many files: the sections its script draws on demand.
+
+// The section `id` of the page as Chromium holds it, opened at `id`: its
+// markup, the spaces between tags dropped, the id and `name` replaced by
+// "ID" and "NAME".
+std::string OpenedSection(const std::string& chromium, const ScratchDir& dir,
+                          const std::string& page, const std::string& id, const std::string& name) {
+  const RunResult dump =
+      RunChromium(chromium, dir.path(), {"--dump-dom", "file://" + dir.Path(page) + "#" + id});
+  EXPECT_EQ(dump.status, 0) << dump.errors;
+  const std::string open = "<section class=\"file\" id=\"" + id + "\">";
+  const size_t begin = dump.output.find(open);
+  if (begin == std::string::npos) return "no section " + id;
+  std::string section = dump.output.substr(
+      begin + open.size(), dump.output.find("</section>", begin) - begin - open.size());
+  std::string squeezed;
+  for (size_t i = 0; i < section.size(); ++i) {
+    if (section[i] == '>') {
+      squeezed += '>';
+      size_t next = i + 1;
+      while (next < section.size() && (section[next] == '\n' || section[next] == ' ')) ++next;
+      if (next < section.size() && section[next] == '<') i = next - 1;
+      continue;
+    }
+    squeezed += section[i];
+  }
+  for (size_t at = squeezed.find(name); at != std::string::npos; at = squeezed.find(name, at)) {
+    squeezed.replace(at, name.size(), "NAME");
+  }
+  return squeezed;
+}
+
+// Two markups alike: the same text, the numbers of their tags' attributes
+// (coordinates) within `tolerance` of each other, every other number (the
+// words, the labels, the titles) the same.
+::testing::AssertionResult Alike(const std::string& a, const std::string& b, double tolerance) {
+  size_t i = 0, j = 0;
+  bool in_tag = false;
+  while (i < a.size() && j < b.size()) {
+    if (a[i] == '<') in_tag = true;
+    if (a[i] == '>') in_tag = false;
+    const auto number = [](const std::string& s, size_t at) {
+      return std::isdigit(static_cast<unsigned char>(s[at])) ||
+             (s[at] == '-' && at + 1 < s.size() &&
+              std::isdigit(static_cast<unsigned char>(s[at + 1])));
+    };
+    if (number(a, i) && number(b, j)) {
+      size_t end_a = 0, end_b = 0;
+      const double x = std::stod(a.substr(i), &end_a);
+      const double y = std::stod(b.substr(j), &end_b);
+      if (std::fabs(x - y) > (in_tag ? tolerance : 0)) {
+        return ::testing::AssertionFailure()
+               << a.substr(i, end_a) << " against " << b.substr(j, end_b) << " after "
+               << a.substr(i > 120 ? i - 120 : 0, std::min<size_t>(i, 120));
+      }
+      i += end_a;
+      j += end_b;
+      continue;
+    }
+    if (a[i] != b[j]) {
+      return ::testing::AssertionFailure() << "\n"
+                                           << a.substr(i, 160) << "\nagainst\n"
+                                           << b.substr(j, 160);
+    }
+    ++i;
+    ++j;
+  }
+  if (i != a.size() || j != b.size()) return ::testing::AssertionFailure() << "lengths differ";
+  return ::testing::AssertionSuccess();
+}
+
+// The page's script draws a file it does not hold from that file's record
+// as frq-compare draws the files it holds: the same elements, attributes and
+// words, the coordinates within the record's steps (a 4096th of the axis).
+TEST(EndToEndCompare, SectionsOpenedOnDemandAreDrawnAsThePageDrawsThem) {
+  const std::optional<std::string> chromium = Chromium();
+  if (!chromium) {
+    GTEST_SKIP() << "chromium not found on PATH (packaging/install-test-tools installs it)";
+  }
+  // Three kinds of file, in the order of their names: restart more with the
+  // effort far beyond the axes, enough, and restart more with the effort
+  // within them (jack1 7.625, a tie to round).
+  const std::pair<const char*, const char*> kinds[] = {
+      {"beyond", "2000\n1 1900\n2 2\n96 1\n"},
+      {"enough", OneOptimum},
+      {"more", "8\n1 3\n2 1\n3 1\n"},
+  };
+  ScratchDir dir;
+  for (const auto& [name, text] : kinds) {
+    dir.Write(std::string("few/") + name + ".frq", text);
+    dir.Write(std::string("many/") + name + ".frq", text);
+  }
+  // 200 files whose need cannot be told: drawn in the page before the
+  // others ("u" sorts after the three names).
+  for (int i = 0; i < 200; ++i)
+    dir.Write("many/u" + std::to_string(1000 + i) + ".frq", "25\n1 25\n");
+  ASSERT_EQ(RunBinary(Compare, dir.path(), {"few", "-o", "f.csv", "--report", "few.html"}).status,
+            0);
+  ASSERT_EQ(RunBinary(Compare, dir.path(), {"many", "-o", "m.csv", "--report", "many.html"}).status,
+            0);
+  const std::string many = *dir.Read("many.html");
+  EXPECT_EQ(many.find("<section class=\"file\" id=\"f1\">"), std::string::npos);
+  for (size_t i = 0; i < 3; ++i) {
+    const std::string kind = kinds[i].first;
+    SCOPED_TRACE(kind);
+    std::string id = "f";
+    id += std::to_string(i + 1);
+    const std::string drawn = OpenedSection(*chromium, dir, "few.html", id, "few/" + kind + ".frq");
+    const std::string opened =
+        OpenedSection(*chromium, dir, "many.html", id, "many/" + kind + ".frq");
+    EXPECT_NE(drawn.find("<svg width=\"440\""), std::string::npos);
+    EXPECT_TRUE(Alike(drawn, opened, 0.15));
+  }
+}
+// ---------------------------------------------------------------------------
+// The page's layout, measured in Chromium.
+
+// What the page measures of itself once loaded: the width of the window and
+// of the page, how many texts of the plots it measured and the smallest
+// size one shows at, how many file cells it checked and how many of them
+// spill over (the name past its cell, or the cell past the next), and,
+// with the verdict table scrolled sideways in its box, how far it scrolled
+// and where the file's cell then stands from the box's left edge.
+constexpr const char* MeasureScript = R"(<script>
+(function () {
+  var smallest = Infinity, texts = 0;
+  document.querySelectorAll('svg text').forEach(function (t) {
+    var m = t.getScreenCTM();
+    if (!m) return;
+    var size = parseFloat(getComputedStyle(t).fontSize) * Math.sqrt(m.a * m.a + m.b * m.b);
+    smallest = Math.min(smallest, size);
+    ++texts;
+  });
+  var cells = 0, spills = 0;
+  document.querySelectorAll('td.name').forEach(function (cell) {
+    var box = cell.getBoundingClientRect();
+    var name = cell.firstElementChild.getBoundingClientRect();
+    var next = cell.nextElementSibling.getBoundingClientRect();
+    ++cells;
+    if (name.right > box.right + 0.5 || box.right > next.left + 0.5) ++spills;
+  });
+  var scroll = document.querySelector('.scroll');
+  scroll.scrollLeft = 400;
+  var file = scroll.querySelector('tbody td.name').getBoundingClientRect();
+  parent.postMessage([window.innerWidth, document.documentElement.scrollWidth, texts,
+    smallest.toFixed(2), cells, spills, scroll.scrollLeft,
+    (file.left - scroll.getBoundingClientRect().left).toFixed(1)].join(' '), '*');
+})();
+</script>
+)";
+
+struct Measure {
+  double window = 0, page = 0, texts = 0, smallest = 0, cells = 0, spills = 0, scrolled = 0,
+         file_left = 0;
+};
+
+// The report `page` of `dir`, with MeasureScript, measured in a frame
+// `width` pixels wide (a headless window is 500 pixels wide at least),
+// which posts what it measured to the page around it.
+std::optional<Measure> MeasurePage(const std::string& chromium, const ScratchDir& dir,
+                                   const std::string& page, int width) {
+  std::string html = *dir.Read(page);
+  html.insert(html.rfind("</body>"), MeasureScript);
+  dir.Write("measure.html", html);
+  dir.Write("frame.html",
+            "<!DOCTYPE html>\n<html><body style=\"margin:0\"><script>\n"
+            "addEventListener('message', function (e) {\n"
+            "  document.body.setAttribute('data-measure', e.data);\n});\n</script>\n"
+            "<iframe src=\"measure.html\" style=\"border:0;width:" +
+                std::to_string(width) + "px;height:844px\"></iframe></body></html>\n");
+  const RunResult dump =
+      RunChromium(chromium, dir.path(),
+                  {"--window-size=" + std::to_string(std::max(width, 500)) + ",900", "--dump-dom",
+                   "file://" + dir.Path("frame.html")});
+  const size_t at = dump.output.find("data-measure=\"");
+  if (dump.status != 0 || at == std::string::npos) return std::nullopt;
+  Measure measure;
+  std::istringstream(dump.output.substr(at + 14)) >> measure.window >> measure.page >>
+      measure.texts >> measure.smallest >> measure.cells >> measure.spills >> measure.scrolled >>
+      measure.file_left;
+  return measure;
+}
+
+// On a phone 390 pixels wide every text of the plots shows at 9 pixels or
+// more, nothing makes the page wider than the screen, a long name wraps
+// inside its cell, and the verdict table scrolls sideways in its box with
+// the file's column in view; on a desktop too the long names stay in their
+// cells.
+TEST(EndToEndCompare, ReportReadsOnAPhoneAndLongNamesStayInTheirCells) {
+  const std::optional<std::string> chromium = Chromium();
+  if (!chromium) {
+    GTEST_SKIP() << "chromium not found on PATH (packaging/install-test-tools installs it)";
+  }
+  ScratchDir dir;
+  const std::string long_name = "landscape-k10-restarts-30000-seed-123456789-variant-alpha-01.frq";
+  ASSERT_EQ(long_name.size(), 64u);
+  dir.Write("t.frq", Singletons);
+  dir.Write(long_name, Singletons);
+  dir.Write(std::string(196, 'x') + ".frq", OneOptimum);
+  ASSERT_EQ(RunBinary(Compare, dir.path(), {"-o", "out.csv", "--report", "r.html"}).status, 0);
+
+  const std::optional<Measure> phone = MeasurePage(*chromium, dir, "r.html", 390);
+  ASSERT_TRUE(phone);
+  EXPECT_EQ(phone->window, 390);
+  EXPECT_LE(phone->page, 390);
+  // Every text of the 3 files' 3 plots each and of the two overviews.
+  const std::string page = *dir.Read("r.html");
+  size_t texts = 0;
+  for (size_t at = page.find("<text "); at != std::string::npos; at = page.find("<text ", at + 1)) {
+    ++texts;
+  }
+  EXPECT_GT(texts, 150u);
+  EXPECT_EQ(phone->texts, texts);
+  EXPECT_GE(phone->smallest, 9) << "the smallest text of a plot";
+  EXPECT_EQ(phone->cells, 6);  // in the verdict and the estimates table
+  EXPECT_EQ(phone->spills, 0);
+  EXPECT_GT(phone->scrolled, 0);
+  EXPECT_GE(phone->file_left, 0);
+  EXPECT_LE(phone->file_left, 1);  // the box's border
+
+  const std::optional<Measure> desktop = MeasurePage(*chromium, dir, "r.html", 1100);
+  ASSERT_TRUE(desktop);
+  EXPECT_EQ(desktop->cells, 6);
+  EXPECT_EQ(desktop->spills, 0);
+  EXPECT_LE(desktop->page, 1100);
 }
 
 }  // namespace

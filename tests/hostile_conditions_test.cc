@@ -539,6 +539,15 @@ TEST(HostileFiles, SmallMemoryNeverAborts) {
     RunOptions options;
     options.address_space_limit = kib << 10;
     for (const bool compare : {false, true}) {
+      // Below the space the program needs to be loaded at all, the kernel
+      // ends it in execve (SIGSEGV after ENOMEM) before any of its code
+      // runs: a limit at which --version cannot run is not the program's to
+      // meet.
+      const std::string& program = compare ? Compare : Estimate;
+      if (RunBinary(program, dir.path(), {"--version"}, "", Input::Pipe, Output::Pipe, options)
+              .signal != 0) {
+        continue;
+      }
       const RunResult run = compare ? RunBinary(Compare, dir.path(), {"-o", "out.csv"}, "",
                                                 Input::Pipe, Output::Pipe, options)
                                     : RunBinary(Estimate, dir.path(), {"t.txt"}, "", Input::Pipe,
