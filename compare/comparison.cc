@@ -6,6 +6,7 @@
 #include <string>
 
 #include "compare/text.h"
+#include "estimators/chao1.h"
 #include "estimators/equal_basins.h"
 #include "estimators/estimate.h"
 #include "estimators/plugin.h"
@@ -20,9 +21,11 @@ constexpr std::string_view NoteWords[] = {
     "data_after_n",          "n_above_30000",      "schnabel_overflow",      "plugin_overflow",
     "no_finite_mle",         "interval_unbounded", "no_likelihood_interval", "interval_overflow",
     "one_restart",           "ace_undefined",      "no_rare_optima",         "negative_variance",
-    "equal_basins_untested", "jack2_below_k",      "coverage_cannot_grow",
+    "equal_basins_untested", "jack2_below_k",      "coverage_cannot_grow",   "model_untested",
+    "model_rejected",        "model_log_series",   "model_zero_component",   "model_sigma_inf",
+    "model_flat_component",  "model_reduces",      "model_unbounded",        "range_unbounded",
 };
-static_assert(std::size(NoteWords) == static_cast<size_t>(Note::CoverageCannotGrow) + 1);
+static_assert(std::size(NoteWords) == static_cast<size_t>(Note::RangeUnbounded) + 1);
 
 void Mark(ComparisonRow& row, Note note, bool holds = true) {
   if (holds) row.notes.Add(note);
@@ -54,6 +57,11 @@ ColumnValue Extended(const ExtraRestarts& value) {
   if (!value) return NotAvailable{};
   return ExtendedWhole{*value};
 }
+// A real of the models, stored as a double where it is written.
+ColumnValue ModelReal(std::optional<long double> value) {
+  if (!value || std::isnan(*value)) return NotAvailable{};
+  return static_cast<double>(*value);
+}
 
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 
@@ -73,6 +81,35 @@ ColumnValue CensusHigh(const Row& row) {
   if (!interval || interval->high_beyond_range) return NotAvailable{};
   if (interval->unbounded) return Infinity;
   return interval->high;
+}
+
+// The model's columns: NA without a model.
+const std::optional<ProfiledFit>& Model(const Row& row) { return row.models.model; }
+ColumnValue ModelName(const Row& row) {
+  if (!Model(row)) return NotAvailable{};
+  return Word{FamilyName(Model(row)->fit.family)};
+}
+ColumnValue ModelTau(const Row& row) {
+  if (!Model(row)) return NotAvailable{};
+  return int64_t{Model(row)->fit.tau};
+}
+ColumnValue ModelFitP(const Row& row) {
+  if (!Model(row)) return NotAvailable{};
+  return ModelReal(Model(row)->fit.p_value);
+}
+ColumnValue ModelEstimate(const Row& row) {
+  if (!Model(row)) return NotAvailable{};
+  return ModelReal(Model(row)->fit.estimate);
+}
+// The interval's ends as whole optima: the low end rounded down, the high
+// one up.
+ColumnValue ModelLow(const Row& row) {
+  if (!Model(row)) return NotAvailable{};
+  return ExtendedWhole{std::floor(Model(row)->low)};
+}
+ColumnValue ModelHigh(const Row& row) {
+  if (!Model(row)) return NotAvailable{};
+  return ExtendedWhole{std::ceil(Model(row)->high)};
 }
 
 // The columns after `file`, in order: the one place that names them and
@@ -106,6 +143,18 @@ constexpr Column Columns[] = {
     {"jack_order", [](const Row& row) { return Whole(row.richness.jack_order); }},
     {"more_restarts_c99", [](const Row& row) { return Extended(row.more_restarts_c99); }},
     {"more_restarts_g90", [](const Row& row) { return Extended(row.more_restarts_g90); }},
+    {"model", ModelName},
+    {"model_tau", ModelTau},
+    {"model_gof_p", ModelFitP},
+    {"model_estimate", ModelEstimate},
+    {"model_low", ModelLow},
+    {"model_high", ModelHigh},
+    {"at_least", [](const Row& row) { return ColumnValue(ExtendedWhole{row.models.at_least}); }},
+    {"range_low", [](const Row& row) { return ColumnValue(ExtendedWhole{row.models.range_low}); }},
+    {"range_high",
+     [](const Row& row) { return ColumnValue(ExtendedWhole{row.models.range_high}); }},
+    {"model_c99", [](const Row& row) { return Extended(row.models.extra_c99); }},
+    {"model_c99_high", [](const Row& row) { return Extended(row.models.extra_c99_high); }},
     {"notes", [](const Row& row) { return ColumnValue(row.notes); }},
 };
 
@@ -189,6 +238,24 @@ ComparisonRow CompareEstimates(const FrequencyClasses& record, const ReadFlags& 
   row.more_restarts_c99 = curve.RestartsForCoverage();
   row.more_restarts_g90 = curve.RestartsForChao1Share();
   Mark(row, Note::CoverageCannotGrow, !row.more_restarts_c99);
+
+  // The models' working memory, kept from file to file.
+  thread_local ModelFitter fitter;
+  row.models = EstimateModelColumns(
+      record, SampleCoverage(record.n, record.Count(1), record.Count(2)), fitter);
+  const ModelColumns& m = row.models;
+  Mark(row, Note::ModelUntested, m.no_model == NoModel::Untested);
+  Mark(row, Note::ModelRejected, m.no_model == NoModel::Rejected);
+  if (m.model) {
+    const FitLimit limit = m.model->fit.limit;
+    Mark(row, Note::ModelLogSeries, limit == FitLimit::LogSeries);
+    Mark(row, Note::ModelZeroComponent, limit == FitLimit::ZeroComponent);
+    Mark(row, Note::ModelSigmaInfinite, limit == FitLimit::SigmaInfinite);
+    Mark(row, Note::ModelFlatComponent, limit == FitLimit::FlatComponent);
+    Mark(row, Note::ModelReduces, limit == FitLimit::Reduces);
+    Mark(row, Note::ModelUnbounded, !std::isfinite(m.model->high));
+  }
+  Mark(row, Note::RangeUnbounded, !std::isfinite(m.range_high));
   row.verdict = DecideVerdict(row);
   return row;
 }
@@ -202,6 +269,7 @@ std::string CsvValue(const ColumnValue& value) {
     std::string operator()(double real) const { return RealField(real); }
     std::string operator()(ExtendedWhole whole) const { return WholeField(whole.value); }
     std::string operator()(NoteSet notes) const { return NotesField(notes); }
+    std::string operator()(Word word) const { return std::string(word.text); }
   };
   return std::visit(Field{}, value);
 }

@@ -15,6 +15,7 @@
 
 #include "compare/verdict.h"
 #include "estimators/census_interval.h"
+#include "estimators/model_columns.h"
 #include "estimators/richness.h"
 #include "estimators/sampling_curve.h"
 #include "input/frequency_classes.h"
@@ -45,6 +46,15 @@ enum class Note : uint32_t {
   EqualBasinsUntested,   // equal_basins_p: the counts contradict n or k
   Jack2BelowK,           // jack2 lies below k (a value, flagged)
   CoverageCannotGrow,    // more_restarts_c99: no optimum found twice (or n = 1)
+  ModelUntested,         // model: no cut leaves the fit test a degree of freedom
+  ModelRejected,         // model: every family tested fails the fit test
+  ModelLogSeries,        // the model is nb at its log-series limit: estimate Inf
+  ModelZeroComponent,    // a rate of the model falls to 0: estimate Inf
+  ModelSigmaInfinite,    // the model is pln with an unbounded spread: estimate Inf
+  ModelFlatComponent,    // a mean of the model grows without bound: at its limit
+  ModelReduces,          // the model is a mixture that reduces to a smaller one
+  ModelUnbounded,        // model_high: the profile never falls to its cut
+  RangeUnbounded,        // range_high: the data cannot bound the optima
 };
 
 // The words of the notes column, by Note.
@@ -72,6 +82,7 @@ struct ComparisonRow {
   RichnessEstimates richness;
   ExtraRestarts more_restarts_c99;  // none when the coverage cannot grow
   ExtraRestarts more_restarts_g90;
+  ModelColumns models;  // the mixed-Poisson model, at_least, the range, the efforts
   NoteSet notes;
   Verdict verdict;  // decided from the values above
 
@@ -89,13 +100,16 @@ ComparisonRow CompareEstimates(const FrequencyClasses& record, const ReadFlags& 
                                FrequencyTable& scratch);
 
 // The value of a column in a row: NA, a whole number, a real (which may
-// be infinite, never a NaN), a whole number held in an extended real, or
-// the notes.
+// be infinite, never a NaN), a whole number held in an extended real (or
+// an infinite one), the notes, or a word (a model's name).
 struct NotAvailable {};
 struct ExtendedWhole {
   long double value = 0;
 };
-using ColumnValue = std::variant<NotAvailable, int64_t, double, ExtendedWhole, NoteSet>;
+struct Word {
+  std::string_view text;
+};
+using ColumnValue = std::variant<NotAvailable, int64_t, double, ExtendedWhole, NoteSet, Word>;
 
 // A column after `file`: its name and its value in a row.
 struct Column {

@@ -49,6 +49,17 @@ const std::vector<std::string> Columns = {"file",
                                           "jack_order",
                                           "more_restarts_c99",
                                           "more_restarts_g90",
+                                          "model",
+                                          "model_tau",
+                                          "model_gof_p",
+                                          "model_estimate",
+                                          "model_low",
+                                          "model_high",
+                                          "at_least",
+                                          "range_low",
+                                          "range_high",
+                                          "model_c99",
+                                          "model_c99_high",
                                           "notes"};
 
 size_t Column(const std::string& name) {
@@ -68,7 +79,9 @@ TEST(CsvHeader, NamesTheColumnsInOrder) {
   EXPECT_EQ(CsvHeader(),
             "file,n,k,f1,f2,coverage,schnabel,schnabel_low,schnabel_high,plugin,chao1,chao1_se,"
             "chao1_low,chao1_high,ace,jack1,jack1_se,jack2,census_mle,equal_basins_p,f3,f4,ichao1,"
-            "ace_se,ace1,jack_bo,jack_order,more_restarts_c99,more_restarts_g90,notes\n");
+            "ace_se,ace1,jack_bo,jack_order,more_restarts_c99,more_restarts_g90,model,model_tau,"
+            "model_gof_p,model_estimate,model_low,model_high,at_least,range_low,range_high,"
+            "model_c99,model_c99_high,notes\n");
   EXPECT_EQ(CsvFields(CsvHeader()), Columns);
 }
 
@@ -103,7 +116,24 @@ TEST(CsvRow, EveryValueInItsColumn) {
       // From mpmath (testing/sampling_curve_reference.py).
       {"more_restarts_c99", "23"},
       {"more_restarts_g90", "7"},
-      {"notes", ""},
+      // The largest count is 2: at tau = 2 no family keeps a degree of
+      // freedom for its fit test.
+      {"model", "NA"},
+      {"model_tau", "NA"},
+      {"model_estimate", "NA"},
+      {"model_c99", "NA"},
+      // Independent values (mpmath; the script is quoted in
+      // testing/model_columns_reference.py): Chao's one-sided log-normal
+      // limit 7 + 2.4 / exp(1.645 sqrt(ln(1 + 10.08 / 2.4^2))) = 7.6;
+      // at coverage 0.657 the range joins Chao1's interval [7.33, 24.2]
+      // and the profile interval of a negative binomial of size 1/4 at
+      // tau = 2, whose upper end is 116.96; 117 - 7 unseen optima sharing
+      // the unseen chance 0.343 reach coverage 0.99 after 1133 restarts.
+      {"at_least", "7"},
+      {"range_low", "7"},
+      {"range_high", "117"},
+      {"model_c99_high", "1123"},
+      {"notes", "model_untested"},
   };
   for (const auto& [name, value] : exact) EXPECT_EQ(fields[Column(name)], value) << name;
   const std::pair<const char*, double> reals[] = {
@@ -146,8 +176,9 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
        {{1, 25}},
        {},
        {"schnabel", "ace", "ace_se", "ace1", "more_restarts_c99"},
-       {"schnabel_high", "census_mle"},
-       "schnabel_overflow no_finite_mle interval_unbounded ace_undefined coverage_cannot_grow"},
+       {"schnabel_high", "census_mle", "range_high", "model_c99_high"},
+       "schnabel_overflow no_finite_mle interval_unbounded ace_undefined coverage_cannot_grow "
+       "model_untested range_unbounded"},
       // 40000 singletons claimed in 10 restarts: the plug-in's first-repeat
       // draw lies beyond any table and overflows; so does the census (k > n).
       {"singletons beyond n",
@@ -156,22 +187,29 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
        {.counts_exceed_n = true},
        {"schnabel", "schnabel_low", "schnabel_high", "plugin", "equal_basins_p", "ace", "ace_se",
         "ace1", "more_restarts_c99"},
-       {"census_mle"},
+       {"census_mle", "range_high", "model_c99_high"},
        "counts_exceed_n schnabel_overflow plugin_overflow no_finite_mle no_likelihood_interval "
-       "ace_undefined equal_basins_untested coverage_cannot_grow"},
+       "ace_undefined equal_basins_untested coverage_cannot_grow model_untested range_unbounded"},
       // One restart: the coverage is 0/0 (the census of k = 1 is 1).
       {"one restart",
        1,
        {{1, 1}},
        {},
        {"coverage", "ace", "ace_se", "ace1", "more_restarts_c99"},
-       {"schnabel_high", "census_mle"},
-       "no_finite_mle interval_unbounded one_restart ace_undefined coverage_cannot_grow"},
+       {"schnabel_high", "census_mle", "range_high", "model_c99_high"},
+       "no_finite_mle interval_unbounded one_restart ace_undefined coverage_cannot_grow "
+       "model_untested range_unbounded"},
       // No optimum found 10 times or fewer: vegan's standard error of ACE
       // is 0/0, ACE itself k.
-      {"no rare optima", 50, {{20, 1}, {30, 1}}, {}, {"ace_se"}, {}, "no_rare_optima"},
+      {"no rare optima",
+       50,
+       {{20, 1}, {30, 1}},
+       {},
+       {"ace_se"},
+       {},
+       "no_rare_optima model_untested"},
       // f2 large against f1: the second-order jackknife falls below k.
-      {"jack2 below k", 10, {{1, 1}, {2, 3}, {3, 1}}, {}, {}, {}, "jack2_below_k"},
+      {"jack2 below k", 10, {{1, 1}, {2, 3}, {3, 1}}, {}, {}, {}, "jack2_below_k model_untested"},
       // Beyond frq-estimate's limit: its two estimates have no value.
       {"n above 30000",
        40000,
@@ -179,7 +217,7 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
        {},
        {"schnabel", "plugin"},
        {},
-       "n_above_30000"},
+       "n_above_30000 model_rejected"},
       // The reader's flags, as it gives them.
       {"repeated multiplicity",
        10,
@@ -187,18 +225,25 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
        {.counts_short_of_n = true, .multiplicity_repeated = true},
        {"equal_basins_p"},
        {},
-       "counts_short_of_n multiplicity_repeated equal_basins_untested jack2_below_k"},
-      {"data after n", 5, {{5, 1}}, {.data_after_n = true}, {}, {}, "data_after_n"},
-      // A consistent file has every value and no note.
-      {"one optimum", 5, {{5, 1}}, {}, {}, {}, ""},
+       "counts_short_of_n multiplicity_repeated equal_basins_untested jack2_below_k "
+       "model_untested"},
+      {"data after n", 5, {{5, 1}}, {.data_after_n = true}, {}, {}, "data_after_n model_untested"},
+      // A consistent file has every value; one count leaves no fit test.
+      {"one optimum", 5, {{5, 1}}, {}, {}, {}, "model_untested"},
   };
+  // No case has a count that leaves a fit test a degree of freedom with a
+  // family passing it: the model's own columns are NA in each.
+  const std::vector<std::string> no_model = {"model",          "model_tau", "model_gof_p",
+                                             "model_estimate", "model_low", "model_high",
+                                             "model_c99"};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<std::string> fields = RowFields(c.n, c.counts, c.flags);
     ASSERT_EQ(fields.size(), Columns.size());
     for (size_t column = 1; column + 1 < fields.size(); ++column) {
       const std::string& name = Columns[column];
-      const bool na = std::find(c.na.begin(), c.na.end(), name) != c.na.end();
+      const bool na = std::find(c.na.begin(), c.na.end(), name) != c.na.end() ||
+                      std::find(no_model.begin(), no_model.end(), name) != no_model.end();
       const bool inf = std::find(c.inf.begin(), c.inf.end(), name) != c.inf.end();
       if (na) {
         EXPECT_EQ(fields[column], "NA") << name;
@@ -217,7 +262,7 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
 
 TEST(CsvRow, NotesHaveAWordEach) {
   std::vector<std::string> words;
-  for (uint32_t note = 0; note <= static_cast<uint32_t>(Note::CoverageCannotGrow); ++note) {
+  for (uint32_t note = 0; note <= static_cast<uint32_t>(Note::RangeUnbounded); ++note) {
     const std::string word(NoteWord(static_cast<Note>(note)));
     EXPECT_EQ(word.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_"), std::string::npos)
         << word;

@@ -190,7 +190,8 @@ std::map<std::string, std::string> EstimateCells(const std::string& html, const 
 TEST(ReportHtml, EstimatesTableShowsEachColumnReadablySortedByItsValue) {
   // n = 10, f1 = 4, f2 = 3: coverage 1 - (4/10) 36/42 = 23/35, Chao1
   // 7 + (9/10) 16/6 = 9.4, jack1 7 + 4 (9/10) = 10.6; the census 12 in
-  // [7, 39] and 23 more restarts as in comparison_test.cc. n = k = 25: no
+  // [7, 39], 23 more restarts and the range's upper end 117 as in
+  // comparison_test.cc. n = k = 25: no
   // census, an unbounded interval, a coverage that cannot grow.
   const std::string html = ReportHtml({EntryOf("t.frq", ClassesOf(10, {{1, 4}, {2, 3}})),
                                        EntryOf("u.frq", ClassesOf(25, {{1, 25}}))});
@@ -205,7 +206,9 @@ TEST(ReportHtml, EstimatesTableShowsEachColumnReadablySortedByItsValue) {
       {"census_mle", "<td data-v=\"12\">12</td>"},
       {"equal_basins_p", "<td data-v=\"1\">1</td>"},
       {"more_restarts_c99", "<td data-v=\"23\">23</td>"},
-      {"notes", "<td></td>"},
+      {"model", "<td data-v=\"\">NA</td>"},
+      {"range_high", "<td data-v=\"117\">117</td>"},
+      {"notes", "<td>model_untested</td>"},
   };
   for (const auto& [name, cell] : t_cells) EXPECT_EQ(t.at(name), cell) << name;
   const std::map<std::string, std::string> u = EstimateCells(html, "u.frq");
@@ -217,7 +220,8 @@ TEST(ReportHtml, EstimatesTableShowsEachColumnReadablySortedByItsValue) {
       // Sorted by their text: no number to sort by.
       {"notes",
        "<td>schnabel_overflow no_finite_mle interval_unbounded ace_undefined "
-       "coverage_cannot_grow</td>"},
+       "coverage_cannot_grow model_untested range_unbounded</td>"},
+      {"range_high", "<td data-v=\"Infinity\">Inf</td>"},
   };
   for (const auto& [name, cell] : u_cells) EXPECT_EQ(u.at(name), cell) << name;
 }

@@ -199,6 +199,8 @@ TableCell ReadableCell(const ColumnValue& value) {
     TableCell operator()(NoteSet notes) const {
       return {EscapeHtml(CsvValue(notes)), Html(), true};
     }
+    // A model's name, sorted as text.
+    TableCell operator()(Word word) const { return {EscapeHtml(word.text), Html(), true}; }
   };
   return std::visit(Readable{}, value);
 }

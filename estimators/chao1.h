@@ -22,6 +22,23 @@ struct Chao1ExcessSlopes {
 };
 Chao1ExcessSlopes Chao1ExcessSlopesAt(long double n, long double f1, long double f2);
 
+// The variance of the excess as vegan's specpool forms it, with a =
+// (n-1)/n and r = f1/f2:
+//   f2 (a/2 r^2 + a^2 r^3 + a^2/4 r^4), or, when f2 = 0,
+//   a f1 (f1 - 1)/2 + a^2 f1 (2 f1 - 1)^2 / 4 - a^2 f1^4 / (4 (k + excess)).
+// Negative only for counts that contradict k.
+long double Chao1Variance(long double n, long double k, long double f1, long double f2);
+
+// Chao's (1987) log-normal interval of k + excess with normal point z:
+// [k + excess / C, k + excess C], C = exp(z sqrt(ln(1 + variance /
+// excess^2))), and [k, k] when the excess is 0. The variance is >= 0.
+struct Chao1Interval {
+  long double low = 0;
+  long double high = 0;
+};
+Chao1Interval Chao1LogNormalInterval(long double k, long double excess, long double variance,
+                                     long double z);
+
 // Chao and Jost (2012): 1 - (f1/n) (n-1) f1 / ((n-1) f1 + 2 f2), and 1 when
 // f1 = 0; none for n = 1, where no pair of restarts exists and it is 0/0.
 std::optional<long double> SampleCoverage(long double n, long double f1, long double f2);

@@ -175,7 +175,6 @@ RichnessEstimates EstimateRichness(const FrequencyClasses& record) {
   const long double f2 = record.Count(2);
   const long double f3 = record.Count(3);
   const long double f4 = record.Count(4);
-  const long double a = (n - 1) / n;  // the small-sample correction
 
   RichnessEstimates estimates;
   if (const std::optional<long double> coverage = SampleCoverage(n, f1, f2)) {
@@ -184,30 +183,15 @@ RichnessEstimates EstimateRichness(const FrequencyClasses& record) {
 
   // Chao1 = k + T and its variance, as vegan's specpool forms them.
   const long double excess = Chao1Excess(n, f1, f2);
-  long double variance;
-  if (f2 > 0) {
-    const long double r = f1 / f2;
-    variance = f2 * (a / 2 * r * r + a * a * r * r * r + a * a / 4 * r * r * r * r);
-  } else {
-    const long double chao1 = k + excess;
-    variance = a * f1 * (f1 - 1) / 2 + a * a * f1 * (2 * f1 - 1) * (2 * f1 - 1) / 4 -
-               a * a * f1 * f1 * f1 * f1 / (4 * chao1);
-  }
+  const long double variance = Chao1Variance(n, k, f1, f2);
   const long double chao1 = k + excess;
   estimates.chao1 = Stored(chao1);
   if (variance >= 0) {
     estimates.chao1_se = Stored(std::sqrt(variance));
-    // Chao (1987): T is log-normal; [k + T/C, k + T C] with
-    // C = exp(1.96 sqrt(ln(1 + var/T^2))).
-    if (excess == 0) {
-      estimates.chao1_low = Stored(k);
-      estimates.chao1_high = Stored(k);
-    } else {
-      const long double spread =
-          Exp(NormalQuantile975 * std::sqrt(Ln(1 + variance / (excess * excess))));
-      estimates.chao1_low = Stored(k + excess / spread);
-      estimates.chao1_high = Stored(k + excess * spread);
-    }
+    // Chao (1987): T is log-normal.
+    const Chao1Interval interval = Chao1LogNormalInterval(k, excess, variance, NormalQuantile975);
+    estimates.chao1_low = Stored(interval.low);
+    estimates.chao1_high = Stored(interval.high);
   } else {
     estimates.negative_variance = true;
   }
