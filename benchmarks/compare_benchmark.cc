@@ -3,7 +3,12 @@
 // single files of 10^9 restarts; and, in this process, what a row costs
 // beyond the census and plug-in estimates it shares with frq-estimate, for
 // those files and for the large ones, and what the curves and the report
-// cost.
+// cost. Then the whole row, mixed-Poisson models included, file by file
+// over 1000 files of mixed shapes (equal basins, Zipf, geometric and
+// log-normal landing chances, 20 to 100000 optima): the total, the median
+// and the slowest files, and where the slowest spend their fits (the
+// evaluations of each family, those in the mixtures' profiles apart, and
+// what one evaluation of each family costs).
 //
 //   compare_benchmark PATH-TO-frq-compare
 #include <fcntl.h>
@@ -28,12 +33,18 @@
 #include "compare/curves.h"
 #include "compare/report.h"
 #include "estimators/census_interval.h"
+#include "estimators/chao1.h"
 #include "estimators/equal_basins.h"
+#include "estimators/mixed_poisson_family.h"
+#include "estimators/model_columns.h"
+#include "estimators/model_fit.h"
+#include "estimators/model_profile.h"
 #include "estimators/plugin.h"
 #include "estimators/richness.h"
 #include "estimators/sampling_curve.h"
 #include "estimators/schnabel.h"
 #include "testing/landscapes.h"
+#include "testing/study_landscapes.h"
 #include "testing/timing.h"
 
 extern char** environ;
@@ -108,6 +119,185 @@ FrequencyClasses LargeRecord(int32_t optima, double skew, uint64_t seed) {
     }
   }
   return record;
+}
+
+// The mixed set: each file's landing chances of one shape on 20 to 100000
+// optima (from dense, counts in the thousands, to sparse, most optima seen
+// once), shapes and sizes in turn, each file with its own seed.
+struct MixedShape {
+  const char* name;
+  std::vector<double> (*weights)(int32_t optima, uint64_t seed);
+};
+const MixedShape MixedShapes[] = {
+    {"equal", [](int32_t m, uint64_t) { return UniformWeights(m); }},
+    {"zipf1", [](int32_t m, uint64_t) { return ZipfWeights(m, 1); }},
+    {"zipf1.5", [](int32_t m, uint64_t) { return ZipfWeights(m, 1.5); }},
+    {"geom1000", [](int32_t m, uint64_t) { return GeometricWeights(m, 1000); }},
+    {"lognormal1", [](int32_t m, uint64_t seed) { return LogNormalWeights(m, 1, seed); }},
+    {"lognormal2", [](int32_t m, uint64_t seed) { return LogNormalWeights(m, 2, seed); }},
+};
+constexpr int32_t MixedOptima[] = {20, 50, 200, 1000, 5000, 20000, 100000};
+
+struct MixedFile {
+  std::string name;  // shape-optima-seed
+  FrequencyClasses record;
+};
+
+std::vector<MixedFile> MixedFiles() {
+  std::vector<MixedFile> files;
+  constexpr int Sizes = static_cast<int>(std::size(MixedOptima));
+  for (int i = 0; i < Files; ++i) {
+    const MixedShape& shape = MixedShapes[static_cast<size_t>(i / Sizes) % std::size(MixedShapes)];
+    const int32_t optima = MixedOptima[i % Sizes];
+    const uint64_t seed = 5000 + static_cast<uint64_t>(i);
+    TestRandom random(seed);
+    const RestartSampler sampler(ChancesOf(shape.weights(optima, seed)));
+    files.push_back(
+        {std::string(shape.name) + "-" + std::to_string(optima) + "-" + std::to_string(seed),
+         sampler.Record(Restarts, random)});
+  }
+  return files;
+}
+
+// The evaluations of each family (all, and those with the Hessian) that
+// the models of one record take, with a fitter of its own.
+struct FitCost {
+  int64_t evaluations[std::size(ModelFamilies) + 1] = {};
+  int64_t hessians[std::size(ModelFamilies) + 1] = {};
+  double seconds = 0;
+  ModelColumns columns;
+  int64_t profile_evaluations[2] = {};  // geo2's and geo3's profiles at the cut, when they pass
+};
+FitCost CostOfModels(const FrequencyClasses& record) {
+  constexpr Family Counted[] = {Family::Poisson,          Family::NegativeBinomial,
+                                Family::Geometric2,       Family::Geometric3,
+                                Family::PoissonLognormal, Family::FixedSizeNegativeBinomial};
+  ModelFitter fitter;
+  FitCost cost;
+  cost.seconds = BestOf(3, [&] {
+    ModelFitter timed;
+    cost.columns = EstimateModelColumns(
+        record, SampleCoverage(record.n, record.Count(1), record.Count(2)), timed);
+  });
+  cost.columns = EstimateModelColumns(
+      record, SampleCoverage(record.n, record.Count(1), record.Count(2)), fitter);
+  for (size_t f = 0; f < std::size(Counted); ++f) {
+    cost.evaluations[f] = fitter.Evaluator().Evaluations(Counted[f]);
+    cost.hessians[f] = fitter.Evaluator().HessianEvaluations(Counted[f]);
+  }
+  // The mixtures' share in the profiles: each fitted afresh at the chosen
+  // cut, then its interval, counted apart.
+  if (cost.columns.model) {
+    const CutCounts cut = CutAt(record, cost.columns.model->fit.tau);
+    for (const Family family : {Family::Geometric2, Family::Geometric3}) {
+      ModelFitter alone;
+      const FamilyFit fit = alone.Fit(family, cut, nullptr);
+      const int64_t before = alone.Evaluator().Evaluations(family);
+      if (fit.Passes()) sink = static_cast<int64_t>(ProfileLikelihoodInterval(alone, fit, cut).low);
+      cost.profile_evaluations[family == Family::Geometric3] =
+          alone.Evaluator().Evaluations(family) - before;
+    }
+  }
+  return cost;
+}
+
+// What one evaluation of each family costs at tau = 100 with every count
+// 1..100 asked for (the largest a fit makes), its value alone and with the
+// Hessian: with the counts above, where the fits' time goes.
+void EvaluationCosts() {
+  struct Point {
+    const char* name;
+    Family family;
+    Vector theta;
+  };
+  const Point points[] = {
+      {"pois (lambda 5)", Family::Poisson, {1.6L}},
+      {"nb (mu 5, r 1)", Family::NegativeBinomial, {1.6L, 0}},
+      {"geo2", Family::Geometric2, {0, 3, 0}},
+      {"geo3", Family::Geometric3, {-1, 1, 3, 0, 0}},
+      {"pln (mu 1, sigma 1)", Family::PoissonLognormal, {1, 0}},
+      {"pln (mu -2, sigma 3)", Family::PoissonLognormal, {-2, 1.1L}},
+      {"nb_fixed", Family::FixedSizeNegativeBinomial, {1.6L}},
+  };
+  std::vector<int32_t> counts(100);
+  for (int32_t x = 1; x <= 100; ++x) counts[static_cast<size_t>(x - 1)] = x;
+  FamilyEvaluator evaluator;
+  PmfTerms terms;
+  constexpr int Repeats = 2000;
+  std::printf("One evaluation at tau = 100, counts 1..100 (best of 3 runs of %d):\n", Repeats);
+  for (const Point& point : points) {
+    double cost[2];
+    for (const Order order : {Order::Value, Order::Hessian}) {
+      cost[order == Order::Hessian] =
+          BestOf(3,
+                 [&] {
+                   for (int i = 0; i < Repeats; ++i) {
+                     evaluator.Evaluate(point.family, point.theta, 100, counts, true, order, terms);
+                     sink = static_cast<int64_t>(terms.positive.log);
+                   }
+                 }) /
+          Repeats;
+    }
+    std::printf("  %-22s value %7.2f us, with the Hessian %7.2f us\n", point.name, cost[0] * 1e6,
+                cost[1] * 1e6);
+  }
+}
+
+// The whole row of every mixed file, one at a time on this thread: the
+// total, the median, the slowest, and the fits of the slowest by family.
+void MixedRows(FrequencyTable& scratch) {
+  const std::vector<MixedFile> files = MixedFiles();
+  // Once untimed: the Poisson-lognormal's tables are made on first use.
+  for (const MixedFile& file : files) {
+    sink = static_cast<int64_t>(CsvRow("x", CompareEstimates(file.record, {}, scratch)).size());
+  }
+  std::vector<double> seconds(files.size());
+  double total = 0;
+  for (size_t i = 0; i < files.size(); ++i) {
+    seconds[i] = BestOf(3, [&] {
+      sink =
+          static_cast<int64_t>(CsvRow("x", CompareEstimates(files[i].record, {}, scratch)).size());
+    });
+    total += seconds[i];
+  }
+  std::vector<double> sorted = seconds;
+  std::sort(sorted.begin(), sorted.end());
+  const double median = (sorted[sorted.size() / 2 - 1] + sorted[sorted.size() / 2]) / 2;
+  std::printf(
+      "Whole rows, models included, %d files of %d restarts of mixed shapes, one thread (best "
+      "of 3 each):\n",
+      Files, Restarts);
+  std::printf(
+      "  total %.3f s (target 5 s), median %.3f ms (target 3 ms), 90%% %.3f ms, slowest "
+      "%.3f ms (target 100 ms)\n",
+      total, median * 1e3, sorted[sorted.size() * 9 / 10] * 1e3, sorted.back() * 1e3);
+  std::vector<size_t> order(files.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::sort(order.begin(), order.end(),
+            [&](size_t a, size_t b) { return seconds[a] > seconds[b]; });
+  std::printf(
+      "  the slowest; the models alone, and their evaluations by family (all/with the "
+      "Hessian):\n");
+  std::printf("  %-24s %6s %6s %6s %5s %8s %8s  %-9s %-9s %-9s %-9s %-9s %-9s %s\n", "file", "k",
+              "c_max", "model", "tau", "row ms", "models", "pois", "nb", "geo2", "geo3", "pln",
+              "nb_fixed", "profiles geo2/geo3");
+  for (size_t rank = 0; rank < 10; ++rank) {
+    const MixedFile& file = files[order[rank]];
+    const FitCost cost = CostOfModels(file.record);
+    const auto& model = cost.columns.model;
+    std::printf("  %-24s %6d %6d %6s %5s %8.2f %8.2f ", file.name.c_str(), file.record.k,
+                file.record.classes.empty() ? 0 : file.record.classes.back().visits,
+                model ? std::string(FamilyName(model->fit.family)).c_str() : "NA",
+                model ? std::to_string(model->fit.tau).c_str() : "NA", seconds[order[rank]] * 1e3,
+                cost.seconds * 1e3);
+    for (size_t f = 0; f < std::size(cost.evaluations); ++f) {
+      const std::string counts =
+          std::to_string(cost.evaluations[f]) + "/" + std::to_string(cost.hessians[f]);
+      std::printf(" %-9s", counts.c_str());
+    }
+    std::printf(" %lld/%lld\n", static_cast<long long>(cost.profile_evaluations[0]),
+                static_cast<long long>(cost.profile_evaluations[1]));
+  }
 }
 
 std::string RecordText(const FrequencyClasses& record) {
@@ -224,6 +414,9 @@ int Main(int argc, char** argv) {
     std::printf("  %-44s %9.3f us\n", label.c_str(), interval * 1e6);
   }
 
+  EvaluationCosts();
+  MixedRows(*scratch);
+
   // Files of 10^9 restarts: a row costs what its classes cost, not n.
   struct Large {
     const char* name;
@@ -267,6 +460,13 @@ int Main(int argc, char** argv) {
       std::printf("frq-compare on %-34s %7.3f ms wall (best of 5)\n", file.name,
                   BestOf(5, [&] { RunCompare(binary, path.string()); }) * 1e3);
     }
+    std::filesystem::create_directories(directory / "mixed");
+    for (const MixedFile& file : MixedFiles()) {
+      std::ofstream(directory / "mixed" / (file.name + ".frq"), std::ios::binary)
+          << RecordFileText(file.record);
+    }
+    std::printf("frq-compare over the %d files of mixed shapes: %.3f s wall (best of 3)\n", Files,
+                BestOf(3, [&] { RunCompare(binary, (directory / "mixed").string()); }));
     const std::string curves_file = (directory / "curves.csv").string();
     const std::string report_file = (directory / "report.html").string();
     const double with_curves = BestOf(3, [&] {

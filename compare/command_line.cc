@@ -94,9 +94,10 @@ std::string_view HelpText() {
                    [--figures DIR] [--help] [--version] [PATH...]
 Puts the census and plug-in estimates of frq-estimate beside the exact
 census maximum-likelihood estimate, a test of its model and the species
-richness estimators of ecology, with standard errors and 95% intervals, and
-the restarts still needed, one CSV row per frequency file (any n up to
-2147483647); draws each file's sampling curve on request.
+richness estimators of ecology, with standard errors and 95% intervals,
+mixed-Poisson models of the counts, a lower bound and a range of the
+optima, and the restarts still needed, one CSV row per frequency file (any
+n up to 2147483647); draws each file's sampling curve on request.
 
 Each PATH is a frequency file (any name) or a directory, whose entries
 ending in ".frq" (any letter case) are read in byte order of their names;
@@ -152,6 +153,27 @@ Columns (NA: no value; Inf: infinite):
   more_restarts_g90
                 extra restarts after which the extrapolated number of optima
                 reaches 0.9 Chao1; 0 when it has
+  model         mixed-Poisson family fitted to the counts 1..tau by the
+                truncated conditional likelihood (Sanathanan 1972): pois,
+                nb, geo2, geo3 (geometric mixtures) or pln
+                (Poisson-lognormal, Bulmer 1974); the largest tau where
+                one passes its fit test, then the lowest AIC; NA when none
+                passes
+  model_tau, model_gof_p
+                its cut tau; the p-value of its chi-square fit test
+  model_estimate
+                optima seen more than tau times plus k_tau F(tau)/(F(tau) -
+                p0) under the model
+  model_low, model_high
+                its 95% profile-likelihood interval (Inf: unbounded)
+  at_least      one-sided 95% lower limit of Chao1 (Chao 1987), never below k
+  range_low, range_high
+                the optima the data allow: Chao1's interval joined with the
+                passing models' and a reference negative binomial's (Inf
+                where the data cannot bound them)
+  model_c99, model_c99_high
+                extra restarts for an expected coverage of 0.99 under the
+                model; the most the range allows
   notes         words for what the file contradicts and for each missing
                 or flagged value (empty when there is none):
                 counts_exceed_n counts_short_of_n multiplicity_repeated
@@ -160,6 +182,9 @@ Columns (NA: no value; Inf: infinite):
                 interval_unbounded no_likelihood_interval interval_overflow
                 one_restart ace_undefined no_rare_optima negative_variance
                 equal_basins_untested jack2_below_k coverage_cannot_grow
+                model_untested model_rejected model_log_series
+                model_zero_component model_sigma_inf model_flat_component
+                model_reduces model_unbounded range_unbounded
 
 Curves (--curves): file, m, method (interpolated below n, observed at n,
 extrapolated above), k_m (expected distinct optima after m restarts) with
