@@ -173,7 +173,7 @@ struct Joined {
   std::vector<const ProfiledFit*> used;  // the fits whose intervals entered
 };
 
-// The range of DESIGN: Chao1's interval [low, high] joined with the
+// The range: Chao1's interval [low, high] joined with the
 // passing fits (`passing`, in family order) and the reference, by the
 // coverage C.
 Joined RangeOf(long double chao1_low, long double chao1_high,
