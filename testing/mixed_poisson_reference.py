@@ -15,9 +15,11 @@ two differ by more than 1e-20 relative.
 
 The fits: the conditional log-likelihood of the counts 1..tau,
   l_c = sum f_x ln p(x) - k_tau ln(p(1) + ... + p(tau)),
-in (mu, ln sigma), maximised by Newton's method with mpmath's numerical
-derivatives (mp.diff) until the step is below 1e-20; the estimate is the
-optima seen more than tau times plus k_tau S0 / S1.
+in (mu, ln sigma), maximised by Newton's method on central differences
+until the step is below 1e-15; the estimate is the
+optima seen more than tau times plus k_tau S0 / S1. And the limit of geo2
+on record R3, where one component's mean grows without bound: a geometric
+law plus a constant on 0..tau, fitted by mp.findroot on its gradient.
 
     python3 testing/mixed_poisson_reference.py
 
@@ -106,17 +108,50 @@ def conditional(f, tau, mu, ls):
 
 
 def fit(f, tau, start):
+    fun = lambda th: conditional(f, tau, th[0], th[1])
+    h = mp.mpf(10) ** -8
     th = [mp.mpf(start[0]), mp.mpf(start[1])]
-    fun = lambda a, b: conditional(f, tau, a, b)
     for _ in range(30):
-        g = [mp.diff(fun, th, (1, 0)), mp.diff(fun, th, (0, 1))]
-        h = mp.matrix([[mp.diff(fun, th, (2, 0)), mp.diff(fun, th, (1, 1))],
-                       [mp.diff(fun, th, (1, 1)), mp.diff(fun, th, (0, 2))]])
-        step = mp.lu_solve(h, mp.matrix(g))
+        # Central differences of step 1e-8 at 30 digits: the gradient to
+        # about 1e-16, so the maximiser too; l_c at it to about 1e-30.
+        def at(i, di, j, dj):
+            t = list(th)
+            t[i] += di
+            t[j] += dj
+            return fun(t)
+        f0 = fun(th)
+        g = [(at(i, h, i, 0) - at(i, -h, i, 0)) / (2 * h) for i in range(2)]
+        hess = mp.matrix(2, 2)
+        for i in range(2):
+            hess[i, i] = (at(i, h, i, 0) - 2 * f0 + at(i, -h, i, 0)) / (h * h)
+        hess[0, 1] = hess[1, 0] = (at(0, h, 1, h) - at(0, h, 1, -h) - at(0, -h, 1, h) +
+                                   at(0, -h, 1, -h)) / (4 * h * h)
+        step = mp.lu_solve(hess, mp.matrix(g))
         th = [th[0] - step[0], th[1] - step[1]]
-        if max(abs(step[0]), abs(step[1])) < mp.mpf(10) ** -20:
+        if max(abs(step[0]), abs(step[1])) < mp.mpf(10) ** -15:
             break
-    return th, fun(*th)
+    return th, fun(th)
+
+
+def flat_limit(f, tau):
+    """geo2 with one mean without bound, given counts up to tau: the
+    geometric law of mean m plus a constant c on 0..tau (the second
+    component's share over its own mean), maximised in (ln m, ln c)."""
+    def ln_p(x, lm, lc):
+        m = mp.e ** lm
+        return mp.log(m ** x / (1 + m) ** (x + 1) + mp.e ** lc)
+
+    def ll(lm, lc):
+        k = sum(f.get(x, 0) for x in range(1, tau + 1))
+        return mp.fsum(f.get(x, 0) * ln_p(x, lm, lc) for x in range(1, tau + 1)) - k * mp.log(
+            mp.fsum(mp.e ** ln_p(x, lm, lc) for x in range(1, tau + 1)))
+
+    th = mp.findroot([lambda a, b: mp.diff(ll, (a, b), (1, 0)),
+                      lambda a, b: mp.diff(ll, (a, b), (0, 1))], (mp.mpf(-0.7), mp.mpf(-4)))
+    lm, lc = th[0], th[1]
+    k = sum(f.get(x, 0) for x in range(1, tau + 1))
+    s1 = mp.fsum(mp.e ** ln_p(x, lm, lc) for x in range(1, tau + 1))
+    return ll(lm, lc), mp.e ** lm, k * (s1 + mp.e ** ln_p(0, lm, lc)) / s1
 
 
 def main():
@@ -134,6 +169,9 @@ def main():
         estimate = above + k * (mp.e ** ln_p[0] + s1) / s1
         print("// %s pln at tau %d: l_c, mu, sigma, estimate" % (name, tau))
         print("%s, %s, %s, %s" % tuple(mp.nstr(v, 22) for v in (ll, th[0], s, estimate)))
+    n, f, tau, _ = RECORDS["R3"]
+    print("// R3 geo2 at tau %d, one mean without bound: l_c, the other mean, estimate" % tau)
+    print("%s, %s, %s" % tuple(mp.nstr(v, 22) for v in flat_limit(f, tau)))
 
 
 if __name__ == "__main__":
