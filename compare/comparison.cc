@@ -155,6 +155,15 @@ constexpr Column Columns[] = {
      [](const Row& row) { return ColumnValue(ExtendedWhole{row.models.range_high}); }},
     {"model_c99", [](const Row& row) { return Extended(row.models.extra_c99); }},
     {"model_c99_high", [](const Row& row) { return Extended(row.models.extra_c99_high); }},
+    {"best", [](const Row& row) { return ColumnValue(row.verdict.recommendation.best); }},
+    {"best_method",
+     [](const Row& row) {
+       return ColumnValue(Word{BestMethodWord(row.verdict.recommendation.method)});
+     }},
+    {"verdict",
+     [](const Row& row) {
+       return ColumnValue(Word{ConclusionWord(row.verdict.recommendation.conclusion)});
+     }},
     {"notes", [](const Row& row) { return ColumnValue(row.notes); }},
 };
 
@@ -257,6 +266,8 @@ ComparisonRow CompareEstimates(const FrequencyClasses& record, const ReadFlags& 
   }
   Mark(row, Note::RangeUnbounded, !std::isfinite(m.range_high));
   row.verdict = DecideVerdict(row);
+  // A test too weak to reject says nothing of the basins.
+  Mark(row, Note::EqualBasinsUntested, row.verdict.recommendation.basins == BasinsReading::TooThin);
   return row;
 }
 

@@ -43,7 +43,8 @@ enum class Note : uint32_t {
   AceUndefined,          // ace, ace_se, ace1: every rare optimum a singleton
   NoRareOptima,          // ace_se: vegan's 0/0 (ace and ace1 are k)
   NegativeVariance,      // chao1_se and its interval, or ace_se
-  EqualBasinsUntested,   // equal_basins_p: the counts contradict n or k
+  EqualBasinsUntested,   // equal_basins_p: the counts contradict n or k, or the
+                         // test's power is below 0.8
   Jack2BelowK,           // jack2 lies below k (a value, flagged)
   CoverageCannotGrow,    // more_restarts_c99: no optimum found twice (or n = 1)
   ModelUntested,         // model: no cut leaves the fit test a degree of freedom

@@ -60,6 +60,9 @@ const std::vector<std::string> Columns = {"file",
                                           "range_high",
                                           "model_c99",
                                           "model_c99_high",
+                                          "best",
+                                          "best_method",
+                                          "verdict",
                                           "notes"};
 
 size_t Column(const std::string& name) {
@@ -81,7 +84,7 @@ TEST(CsvHeader, NamesTheColumnsInOrder) {
             "chao1_low,chao1_high,ace,jack1,jack1_se,jack2,census_mle,equal_basins_p,f3,f4,ichao1,"
             "ace_se,ace1,jack_bo,jack_order,more_restarts_c99,more_restarts_g90,model,model_tau,"
             "model_gof_p,model_estimate,model_low,model_high,at_least,range_low,range_high,"
-            "model_c99,model_c99_high,notes\n");
+            "model_c99,model_c99_high,best,best_method,verdict,notes\n");
   EXPECT_EQ(CsvFields(CsvHeader()), Columns);
 }
 
@@ -133,7 +136,14 @@ TEST(CsvRow, EveryValueInItsColumn) {
       {"range_low", "7"},
       {"range_high", "117"},
       {"model_c99_high", "1123"},
-      {"notes", "model_untested"},
+      // No model and a test of equal basins too weak to tell (its power at
+      // n = 10, k = 7 is 0.183, testing/equal_basins_power_reference.py):
+      // Chao1 is the number; 4 singletons in 10 restarts leave up to
+      // qgamma(0.95, 5) / 10 of the landing chance unseen.
+      {"best", "9.4"},
+      {"best_method", "chao1"},
+      {"verdict", "restart_more"},
+      {"notes", "equal_basins_untested model_untested"},
   };
   for (const auto& [name, value] : exact) EXPECT_EQ(fields[Column(name)], value) << name;
   const std::pair<const char*, double> reals[] = {
@@ -159,7 +169,9 @@ TEST(CsvRow, EveryValueInItsColumn) {
 
 TEST(CsvRow, UndefinedValuesAreNaWithANote) {
   // Each row's undefined and infinite columns and its notes; every other
-  // column holds a number.
+  // column holds a number. A test of equal basins among k = 1 or k = n
+  // optima, or among 5 of 10 restarts, cannot reject: its power is below
+  // 0.8, and the notes say equal_basins_untested.
   struct Case {
     const char* name;
     int32_t n;
@@ -177,8 +189,8 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
        {},
        {"schnabel", "ace", "ace_se", "ace1", "more_restarts_c99"},
        {"schnabel_high", "census_mle", "range_high", "model_c99_high"},
-       "schnabel_overflow no_finite_mle interval_unbounded ace_undefined coverage_cannot_grow "
-       "model_untested range_unbounded"},
+       "schnabel_overflow no_finite_mle interval_unbounded ace_undefined equal_basins_untested "
+       "coverage_cannot_grow model_untested range_unbounded"},
       // 40000 singletons claimed in 10 restarts: the plug-in's first-repeat
       // draw lies beyond any table and overflows; so does the census (k > n).
       {"singletons beyond n",
@@ -197,8 +209,8 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
        {},
        {"coverage", "ace", "ace_se", "ace1", "more_restarts_c99"},
        {"schnabel_high", "census_mle", "range_high", "model_c99_high"},
-       "no_finite_mle interval_unbounded one_restart ace_undefined coverage_cannot_grow "
-       "model_untested range_unbounded"},
+       "no_finite_mle interval_unbounded one_restart ace_undefined equal_basins_untested "
+       "coverage_cannot_grow model_untested range_unbounded"},
       // No optimum found 10 times or fewer: vegan's standard error of ACE
       // is 0/0, ACE itself k.
       {"no rare optima",
@@ -209,7 +221,13 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
        {},
        "no_rare_optima model_untested"},
       // f2 large against f1: the second-order jackknife falls below k.
-      {"jack2 below k", 10, {{1, 1}, {2, 3}, {3, 1}}, {}, {}, {}, "jack2_below_k model_untested"},
+      {"jack2 below k",
+       10,
+       {{1, 1}, {2, 3}, {3, 1}},
+       {},
+       {},
+       {},
+       "equal_basins_untested jack2_below_k model_untested"},
       // Beyond frq-estimate's limit: its two estimates have no value.
       {"n above 30000",
        40000,
@@ -227,9 +245,15 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
        {},
        "counts_short_of_n multiplicity_repeated equal_basins_untested jack2_below_k "
        "model_untested"},
-      {"data after n", 5, {{5, 1}}, {.data_after_n = true}, {}, {}, "data_after_n model_untested"},
+      {"data after n",
+       5,
+       {{5, 1}},
+       {.data_after_n = true},
+       {},
+       {},
+       "data_after_n equal_basins_untested model_untested"},
       // A consistent file has every value; one count leaves no fit test.
-      {"one optimum", 5, {{5, 1}}, {}, {}, {}, "model_untested"},
+      {"one optimum", 5, {{5, 1}}, {}, {}, {}, "equal_basins_untested model_untested"},
   };
   // No case has a count that leaves a fit test a degree of freedom with a
   // family passing it: the model's own columns are NA in each.
@@ -242,6 +266,7 @@ TEST(CsvRow, UndefinedValuesAreNaWithANote) {
     ASSERT_EQ(fields.size(), Columns.size());
     for (size_t column = 1; column + 1 < fields.size(); ++column) {
       const std::string& name = Columns[column];
+      if (name == "best_method" || name == "verdict") continue;  // words
       const bool na = std::find(c.na.begin(), c.na.end(), name) != c.na.end() ||
                       std::find(no_model.begin(), no_model.end(), name) != no_model.end();
       const bool inf = std::find(c.inf.begin(), c.inf.end(), name) != c.inf.end();

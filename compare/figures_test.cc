@@ -52,9 +52,12 @@ TEST(FigureNames, ThreeFiguresAFile) {
 TEST(FileFigures, TheFilesPlotsStandingAlone) {
   const ReportEntry entry = test::EntryOf("t.frq", test::ClassesOf(10, {{1, 4}, {2, 3}}));
   const std::array<std::string, 3> figures = FileFigures(entry);
-  const char* labels[] = {"Distinct optima against restarts",
-                          "Each estimate of the number of optima, with its 95% interval",
-                          "Sample coverage against restarts"};
+  const char* labels[] = {
+      "Distinct optima against restarts",
+      "Each estimate of the number of optima, with its 95% interval where the accuracy "
+      "study found it to hold, else plus or minus one standard error "
+      "(dashed)",
+      "Sample coverage against restarts"};
   for (size_t i = 0; i < figures.size(); ++i) {
     SCOPED_TRACE(labels[i]);
     EXPECT_EQ(figures[i].rfind("<svg xmlns=\"http://www.w3.org/2000/svg\"", 0), 0u);

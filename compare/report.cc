@@ -56,18 +56,20 @@ Html VerdictCells(const ReportEntry& entry, size_t index) {
   const ComparisonRow& row = entry.row;
   const Verdict& verdict = row.verdict;
   const std::optional<double> coverage = row.richness.coverage;
+  const Recommendation& r = verdict.recommendation;
   Html html = NameCell(entry.file, index);
-  html += "<td class=\"verdict " + Html(VerdictClass(verdict.kind)) + "\" data-v=\"" +
-          DigitsHtml(std::to_string(static_cast<int>(verdict.kind))) + "\">" +
-          Html(VerdictWord(verdict.kind)) + "</td>";
+  html += "<td class=\"verdict " + Html(VerdictClass(r.conclusion)) + "\" data-v=\"" +
+          DigitsHtml(std::to_string(static_cast<int>(r.conclusion))) + "\">" +
+          Html(VerdictWord(r.conclusion)) + "</td>";
   html += CountCell(row.n);
   html += CountCell(row.k);
   html += Cell(NumberCell(coverage ? PercentText(*coverage) : Html("NA"), coverage));
+  html += CountCell(static_cast<double>(row.models.at_least));
+  html += Cell(NumberCell(CountText(r.best) + " (" + MethodText(row) + ")", r.best));
+  html += CountCell(static_cast<double>(row.models.range_low));
+  html += CountCell(static_cast<double>(row.models.range_high));
   html += EffortCell(row.more_restarts_c99);
-  html += EffortCell(row.more_restarts_g90);
-  html += CountCell(row.richness.chao1);
-  html += CountCell(verdict.lowest ? std::optional(verdict.lowest->value) : std::nullopt);
-  html += CountCell(verdict.highest ? std::optional(verdict.highest->value) : std::nullopt);
+  html += EffortCell(row.models.extra_c99_high);
   return html;
 }
 
@@ -75,9 +77,9 @@ constexpr HtmlView VerdictHead(
     "<div class=\"scroll\"><table class=\"sortable verdicts\">\n<thead><tr>"
     "<th class=\"name\">file</th><th class=\"verdict\">verdict</th><th>restarts n</th><th>optima "
     "seen k</th>"
-    "<th>coverage</th><th>restarts to add for 99% coverage</th>"
-    "<th>restarts to add to see 90% of Chao1</th><th>Chao1</th><th>lowest estimate</th>"
-    "<th>highest estimate</th></tr></thead>\n<tbody>\n");
+    "<th>coverage</th><th>at least (95%)</th><th>about</th><th>95% interval from</th>"
+    "<th>to</th><th>restarts to add for 99% coverage, at least</th>"
+    "<th>at most</th></tr></thead>\n<tbody>\n");
 
 Html EstimatesHead() {
   Html html(
@@ -103,8 +105,9 @@ Html Section(const ReportEntry& entry, size_t index) {
   Html html = "<section class=\"file\" id=\"" + Anchor(index) + "\">\n<h3>" +
               EscapeHtml(entry.file) +
               " <a class=\"up\" href=\"#verdicts\">&#8593; verdicts</a></h3>\n";
-  html += "<p class=\"verdict " + Html(VerdictClass(entry.row.verdict.kind)) + "\">" +
-          VerdictSentence(entry.row) + "</p>\n";
+  html += "<p class=\"headline\">" + HeadlineSentence(entry.row) + "</p>\n";
+  html += "<p class=\"verdict " + Html(VerdictClass(entry.row.verdict.recommendation.conclusion)) +
+          "\">" + VerdictSentence(entry.row) + "</p>\n";
   html += "<p>" + EstimatesSentence(entry.row) + "</p>\n";
   html += "<div class=\"plots\">\n" + SamplingPlot(entry) + EstimatesPlot(entry) +
           CoveragePlot(entry) + "</div>\n";
@@ -154,8 +157,9 @@ std::string Record(const ReportEntry& entry) {
   Put(record, row.richness.coverage);
   Put(record, whole(row.more_restarts_g90));
   Put(record, whole(row.more_restarts_c99));
+  const Recommendation& r = verdict.recommendation;
   record += ' ';
-  record += std::to_string(static_cast<int>(verdict.kind));
+  record += std::to_string(static_cast<int>(r.conclusion));
   Put(record, row.equal_basins_p);
   for (const auto& ranked : {verdict.lowest, verdict.highest}) {
     record += ' ';
@@ -165,7 +169,24 @@ std::string Record(const ReportEntry& entry) {
     Put(record, mark.value);
     Put(record, mark.low);
     Put(record, mark.high);
+    record += ' ';
+    record += std::to_string(static_cast<int>(mark.interval));
   }
+  // The headline's and the verdict's values; the method as its words, the
+  // model's name in it a word of letters and digits.
+  Put(record, static_cast<double>(row.models.at_least));
+  Put(record, r.best);
+  record += ' ';
+  record += std::to_string(static_cast<int>(r.method));
+  record += ' ';
+  record += row.models.model ? std::string(FamilyName(row.models.model->fit.family)) : "-";
+  Put(record, static_cast<double>(row.models.range_low));
+  Put(record, static_cast<double>(row.models.range_high));
+  Put(record, whole(row.models.extra_c99_high));
+  record += ' ';
+  record += std::to_string(static_cast<int>(r.basins));
+  Put(record, verdict.equal_basins_power);
+  Put(record, r.unseen_share_high);
   record += ' ';
   for (const CurvePoint& point : entry.curve) {
     const auto optima = static_cast<double>(point.optima);
@@ -224,16 +245,8 @@ ReportEntry MakeReportEntry(std::string file, ComparisonRow row, const SamplingC
 }
 
 double RestartNeed(const ComparisonRow& row) {
-  switch (row.verdict.kind) {
-    case VerdictKind::Unknown:
-      return std::numeric_limits<double>::infinity();
-    case VerdictKind::Enough:
-      return 0;
-    case VerdictKind::More:
-      break;
-  }
-  return static_cast<double>(
-      std::max(row.more_restarts_c99.value_or(0), row.more_restarts_g90.value_or(0)));
+  const Recommendation& r = row.verdict.recommendation;
+  return r.conclusion == Conclusion::Enough ? 0 : r.unseen_share_high;
 }
 
 OverviewChoice ChooseOverview(const std::vector<OverviewCurve>& curves,
@@ -275,12 +288,14 @@ void ReportBuilder::Release() {
 void ReportBuilder::Add(ReportEntry entry) {
   const size_t index = rows_.size();
   const double need = RestartNeed(entry.row);
-  ++counts_[static_cast<int>(entry.row.verdict.kind)];
-  const long double effort =
-      std::max(entry.row.more_restarts_c99.value_or(0), entry.row.more_restarts_g90.value_or(0));
-  if (effort > 0 && (!neediest_ || effort > neediest_effort_)) {
+  const Recommendation& r = entry.row.verdict.recommendation;
+  ++counts_[static_cast<int>(r.conclusion)];
+  // The furthest from enough: the largest bound on the unseen share of
+  // the landing chance.
+  if (r.conclusion != Conclusion::Enough &&
+      (!neediest_ || r.unseen_share_high > neediest_unseen_)) {
     neediest_ = index;
-    neediest_effort_ = effort;
+    neediest_unseen_ = r.unseen_share_high;
     neediest_text_ = "<a href=\"#" + Anchor(index) + "\">" + EscapeHtml(entry.file) + "</a>. " +
                      VerdictSentence(entry.row);
   }
@@ -323,29 +338,32 @@ std::optional<Failure> ReportBuilder::Write(const PieceWriter& write) const {
       "there?</h1>\n";
 
   // The summary.
-  const size_t enough = counts_[static_cast<int>(VerdictKind::Enough)];
-  const size_t more = counts_[static_cast<int>(VerdictKind::More)];
-  const size_t unknown = counts_[static_cast<int>(VerdictKind::Unknown)];
+  const size_t enough = counts_[static_cast<int>(Conclusion::Enough)];
+  const size_t more = counts_[static_cast<int>(Conclusion::RestartMore)];
+  const size_t unknown = counts_[static_cast<int>(Conclusion::LowerBoundOnly)];
   const auto verb = [](size_t count, HtmlView one, HtmlView many) {
     return Html(count == 1 ? one : many);
   };
   html += "<p class=\"summary\">" + Files(files) + " read. ";
   html += "<strong>" + Files(enough) + "</strong> " + verb(enough, "has", "have") +
-          " enough restarts (sample coverage at least 99% and at least 90% of Chao1's optima "
-          "seen); <strong>" +
-          Files(more) + "</strong> " + verb(more, "needs", "need") + " more";
+          " enough restarts; <strong>" + Files(more) + "</strong> " + verb(more, "needs", "need") +
+          " more";
   if (unknown > 0) {
     html += "; for <strong>" + Files(unknown) +
-            "</strong> no optimum was found twice, so the need cannot be told";
+            "</strong> the restarts so far give only a lower bound on the number of optima";
   }
   html += ".</p>\n";
   if (neediest_) html += "<p>Furthest from enough: " + neediest_text_ + "</p>\n";
   html +=
-      "<p class=\"how\">A file has enough restarts when the sample coverage (the estimated "
-      "share of the restarts' landing chance that belongs to optima already seen) is at least "
-      "99% and the optima seen are at least 90% of Chao1, the estimated number of optima. The "
-      "extra restarts come from the extrapolated sampling curve. Click a column's name to "
-      "sort; click a file to see its curves.</p>\n";
+      "<p class=\"how\">A file has enough restarts when its 95% interval of the number of "
+      "optima says that at most 5% of them can remain unseen, and a 95% bound on the share of "
+      "the landing chance that belongs to optima not seen is at most 1%. The interval joins "
+      "Chao1's with those of the mixed-Poisson models that fit the counts; where the restarts "
+      "cannot bound the number from above, only a lower bound is given. The restarts to add "
+      "run from the extrapolated sampling curve's (a floor: on uneven basins it falls short) "
+      "to those the least favourable basins inside the interval need. Every estimate's accuracy "
+      "on landscapes of known size is in the accuracy study (doc/accuracy.md). Click a "
+      "column's name to sort; click a file to see its curves.</p>\n";
 
   // The overview.
   const OverviewChoice choice = ChooseOverview(overview_, needs_, ReportOverviewOthers);

@@ -106,9 +106,9 @@ class ReportBuilder {
   std::vector<Row> rows_;
   std::vector<OverviewCurve> overview_;
   std::vector<double> needs_;
-  size_t counts_[3] = {0, 0, 0};    // by VerdictKind
-  std::optional<size_t> neediest_;  // the largest effort, the first read on a tie
-  long double neediest_effort_ = 0;
+  size_t counts_[3] = {0, 0, 0};    // by Conclusion
+  std::optional<size_t> neediest_;  // the largest unseen share bound, the first read on a tie
+  double neediest_unseen_ = 0;
   Html neediest_text_;  // its link and sentence
 };
 

@@ -325,7 +325,8 @@
     var area = {left: 58, right: 242, top: PlotTop, bottom: PlotBottom};
     var y = scale(0, file.yTop, area.bottom, area.top);
     var svg = new Svg(250, PlotHeight,
-      'Each estimate of the number of optima, with its 95% interval');
+      'Each estimate of the number of optima, with its 95% interval where the accuracy ' +
+      'study found it to hold, else plus or minus one standard error (dashed)');
     svg.rect(area.left, area.top, area.right - area.left, area.bottom - area.top, 'strip');
     tickValues(file.yTop, file.yStep).forEach(function (value) {
       svg.line(area.left, y(value), area.right, y(value), 'grid');
@@ -336,7 +337,7 @@
     yTitle(svg, area, 'distinct optima');
     svg.line(area.left + 6, KeyRow1 - 6, area.left + 6, KeyRow1 + 6, 'whisker');
     drawMarker(svg, 0, area.left + 6, KeyRow1);
-    svg.text(area.left + 16, KeyRow1 + 4, 'estimate, 95% interval', 'key');
+    svg.text(area.left + 16, KeyRow1 + 4, '95% interval; dashed \u00B11 se', 'key');
     svg.line(area.left, KeyRow2, area.left + 24, KeyRow2, 'guide');
     svg.text(area.left + 30, KeyRow2 + 4, 'optima seen (k)', 'key');
     if (file.yTop >= file.k) svg.line(area.left, y(file.k), area.right, y(file.k), 'guide');
@@ -346,19 +347,22 @@
       svg.text(cx + 3, area.bottom + 8, Names[i], mark.value !== null ? 'key' : 'key absent',
         'end', -60);
       if (mark.value === null || !isFinite(mark.value)) return;
-      var title = Names[i] + ' = ' + plainNumberText(mark.value);
+      var title = Names[i] + (i === 0 ? ' (the exact MLE)' : '') + ' = ' +
+        plainNumberText(mark.value);
       var interval = mark.low !== null && mark.high !== null;
+      var standardError = mark.interval === 2;
       if (interval) {
-        title += ', 95% interval ' + plainNumberText(mark.low) + ' to ' +
-          plainNumberText(mark.high);
+        title += (standardError ? ', plus or minus one standard error: ' : ', 95% interval ') +
+          plainNumberText(mark.low) + ' to ' + plainNumberText(mark.high);
       }
       svg.beginGroup(title);
       if (interval) {
-        var low = y(Math.min(mark.low, file.yTop));
+        var whisker = standardError ? 'whisker extrapolated' : 'whisker';
+        var low = y(Math.max(Math.min(mark.low, file.yTop), 0));
         var high = y(Math.min(mark.high, file.yTop));
-        svg.line(cx, low, cx, high, 'whisker');
-        svg.line(cx - 4, low, cx + 4, low, 'whisker');
-        if (file.yTop >= mark.high) svg.line(cx - 4, high, cx + 4, high, 'whisker');
+        svg.line(cx, low, cx, high, whisker);
+        svg.line(cx - 4, low, cx + 4, low, whisker);
+        if (file.yTop >= mark.high) svg.line(cx - 4, high, cx + 4, high, whisker);
         else svg.polygon([[cx, area.top - 4], [cx + 4, area.top + 3], [cx - 4, area.top + 3]], 'mark');
       }
       if (file.yTop >= mark.value) {
@@ -405,25 +409,47 @@
     if (1e6 > share) text += ' (' + fixed(share, 10 > share ? 2 : 0) + '\u202F\u00D7\u202Fn)';
     return text;
   }
+  var MethodTexts = ['at least', 'census, exact MLE', null, 'Chao1'];
+  function methodText(file) {
+    return file.method === 2 ? file.model + ' model' : MethodTexts[file.method];
+  }
+  function headlineSentence(file) {
+    var seen = countText(file.k) + ' seen, coverage ' +
+      (file.coverage !== null ? percentText(file.coverage) : 'unknown') + '.';
+    var text = 'At least ' + countText(file.atLeast) + ' optima (95%); ';
+    if (file.kind === 2) {
+      return text + 'the restarts so far cannot bound the number from above; ' + seen;
+    }
+    return text + 'about ' + countText(file.best) + ' (' + methodText(file) +
+      '), 95% interval ' + countText(file.rangeLow) + ' to ' + countText(file.rangeHigh) +
+      '; ' + seen;
+  }
   function verdictSentence(file) {
     var coverage = file.coverage !== null ? percentText(file.coverage) : 'unknown';
-    var chao1 = file.chao1 !== null ? countText(file.chao1) : 'unknown';
     if (file.kind === 0) {
-      return 'Enough restarts: the sample coverage is ' + coverage + ', and the ' +
-        countText(file.k) + ' optima seen are at least 90% of Chao1 (' + chao1 + ').';
+      return 'Enough restarts: at most 5% of the optima can remain unseen (at most ' +
+        countText(file.rangeHigh) + ', ' + countText(file.k) + ' seen), and at most ' +
+        percentText(file.unseenHigh) +
+        ' of the landing chance belongs to optima not seen (95% bound).';
     }
-    if (file.kind === 2) {
-      return 'Cannot tell: no optimum was found twice, so the curve gives no rate at which ' +
-        'new optima turn up (coverage ' + coverage + '). Restart more.';
-    }
-    var g90 = file.g90 === null ? 0 : file.g90;
     var text = 'Restart more: ';
-    text += file.c99 > 0 ? moreRestarts(file.c99, file.n) + ' to reach 99% coverage (now ' +
-      coverage + ')' : 'the coverage is ' + coverage;
-    text += '; ';
-    text += g90 > 0 ? moreRestarts(g90, file.n) + ' to see 90% of Chao1 (' + chao1 + ' optima)'
-      : 'the ' + countText(file.k) + ' optima seen are already 90% of Chao1 (' + chao1 + ')';
-    return text + '.';
+    if (file.c99 === null) {
+      text += 'no optimum was found twice, so the curve gives no rate at which new optima ' +
+        'turn up (coverage ' + coverage + ')';
+    } else if (file.c99 > 0) {
+      text += 'at least ' + moreRestarts(file.c99, file.n) + ' to reach 99% coverage (now ' +
+        coverage + ')';
+    } else {
+      text += 'the coverage is ' + coverage + ', but up to ' + percentText(file.unseenHigh) +
+        ' of the landing chance may belong to optima not seen (95% bound)';
+    }
+    if (file.c99High !== null && isFinite(file.c99High)) {
+      text += '; up to ' + moreRestarts(file.c99High, file.n) +
+        ' if the basins are as uneven as the 95% interval allows.';
+    } else {
+      text += '; the restarts so far cannot bound from above how many more are needed.';
+    }
+    return text;
   }
   function estimatesSentence(file) {
     var text = countText(file.k) + ' optima seen in ' + countText(file.n) + ' restarts';
@@ -433,15 +459,18 @@
         Names[file.highest] + ')';
     }
     text += '.';
-    if (file.p !== null) {
-      var p = pValueText(file.p);
-      if (0.05 > file.p) {
-        text += ' The basins are uneven (equal-basins test ' + p + '): the census reads low ' +
-          'and its interval is too narrow; trust the ecology estimators and their spread.';
-      } else {
-        text += ' Nothing speaks against equal basins (equal-basins test ' + p +
-          '): the census and its interval are the model\'s answer.';
-      }
+    if (file.p === null) return text;
+    var p = pValueText(file.p);
+    var power = percentText(file.power);
+    if (file.basins === 1) {
+      text += ' The basins are uneven (equal-basins test ' + p +
+        '): the census reads low and its interval is too narrow.';
+    } else if (file.basins === 2) {
+      text += ' The equal-basins test does not reject (' + p + '), but its power here is ' +
+        power + ': the data are too thin to tell whether basins are equal.';
+    } else if (file.basins === 3) {
+      text += ' Nothing speaks against equal basins (equal-basins test ' + p + ', power ' +
+        power + '): the census, the exact MLE, is the number to use.';
     }
     return text;
   }
@@ -481,11 +510,22 @@
       c99: value(t[12]), kind: Number(t[13]), p: value(t[14]), lowest: value(t[15]),
       highest: value(t[16]), marks: [], curve: []
     };
-    for (var i = 0; 9 > i; ++i) {
-      file.marks.push({value: value(t[17 + 3 * i]), low: value(t[18 + 3 * i]),
-        high: value(t[19 + 3 * i])});
+    var at = 17;
+    for (var i = 0; 9 > i; ++i, at += 4) {
+      file.marks.push({value: value(t[at]), low: value(t[at + 1]), high: value(t[at + 2]),
+        interval: Number(t[at + 3])});
     }
-    var steps = t[44];
+    file.atLeast = value(t[at]);
+    file.best = value(t[at + 1]);
+    file.method = Number(t[at + 2]);
+    file.model = t[at + 3];
+    file.rangeLow = value(t[at + 4]);
+    file.rangeHigh = value(t[at + 5]);
+    file.c99High = value(t[at + 6]);
+    file.basins = Number(t[at + 7]);
+    file.power = value(t[at + 8]);
+    file.unseenHigh = value(t[at + 9]);
+    var steps = t[at + 10];
     var step = function (at) {
       return (Digits64.indexOf(steps[at]) * 64 + Digits64.indexOf(steps[at + 1])) / 4095;
     };
@@ -515,6 +555,8 @@
     var heading = section.appendChild(element('h3', null, name + ' '));
     var up = heading.appendChild(element('a', 'up', '\u2191 verdicts'));
     up.setAttribute('href', '#verdicts');
+    section.appendChild(document.createTextNode('\n'));
+    section.appendChild(element('p', 'headline', headlineSentence(file)));
     section.appendChild(document.createTextNode('\n'));
     section.appendChild(element('p', 'verdict ' + VerdictClasses[file.kind],
       verdictSentence(file)));

@@ -282,7 +282,10 @@ Html EstimatesPlot(const ReportEntry& entry, SvgStyle style) {
   const PlotLayout layout = LayoutOf(entry);
   const Scale y{0, layout.y_top, area.bottom, area.top};
 
-  Svg svg(Width, PlotHeight, "Each estimate of the number of optima, with its 95% interval", style);
+  Svg svg(Width, PlotHeight,
+          "Each estimate of the number of optima, with its 95% interval where the accuracy "
+          "study found it to hold, else plus or minus one standard error (dashed)",
+          style);
   svg.Rect(area.left, area.top, area.right - area.left, area.bottom - area.top, "strip");
   for (const double value : TickValues(layout.y_top, layout.y_step)) {
     svg.Line(area.left, y(value), area.right, y(value), "grid");
@@ -295,7 +298,7 @@ Html EstimatesPlot(const ReportEntry& entry, SvgStyle style) {
   // The legend: a mark in its interval; the optima seen.
   svg.Line(area.left + 6, KeyRow1 - 6, area.left + 6, KeyRow1 + 6, "whisker");
   DrawMarker(svg, 0, area.left + 6, KeyRow1);
-  svg.Text(area.left + 16, KeyRow1 + 4, "estimate, 95% interval", "key");
+  svg.Text(area.left + 16, KeyRow1 + 4, "95% interval; dashed \u00B11 se", "key");
   svg.Line(area.left, KeyRow2, area.left + 24, KeyRow2, "guide");
   svg.Text(area.left + 30, KeyRow2 + 4, "optima seen (k)", "key");
   if (row.k <= layout.y_top) {
@@ -311,19 +314,25 @@ Html EstimatesPlot(const ReportEntry& entry, SvgStyle style) {
     svg.Text(cx + 3, area.bottom + 8, name, mark.value ? HtmlView("key") : HtmlView("key absent"),
              TextAnchor::End, -60);
     if (!mark.value || !std::isfinite(*mark.value)) continue;
-    Html title = name + " &#61; " + PlainNumberText(*mark.value);
+    Html title = name;
+    if (mark.estimator == Estimator::Census) title += " (the exact MLE)";
+    title += " &#61; " + PlainNumberText(*mark.value);
+    const bool standard_error = mark.interval == IntervalKind::StandardError;
     if (mark.low && mark.high) {
-      title +=
-          ", 95% interval " + PlainNumberText(*mark.low) + " to " + PlainNumberText(*mark.high);
+      title += (standard_error ? HtmlView(", plus or minus one standard error: ")
+                               : HtmlView(", 95% interval ")) +
+               PlainNumberText(*mark.low) + " to " + PlainNumberText(*mark.high);
     }
     svg.BeginGroup(title);
     if (mark.low && mark.high) {
-      const double low = y(std::min(*mark.low, layout.y_top));
+      const HtmlView whisker =
+          standard_error ? HtmlView("whisker extrapolated") : HtmlView("whisker");
+      const double low = y(std::max(std::min(*mark.low, layout.y_top), 0.0));
       const double high = y(std::min(*mark.high, layout.y_top));
-      svg.Line(cx, low, cx, high, "whisker");
-      svg.Line(cx - 4, low, cx + 4, low, "whisker");
+      svg.Line(cx, low, cx, high, whisker);
+      svg.Line(cx - 4, low, cx + 4, low, whisker);
       if (*mark.high <= layout.y_top) {
-        svg.Line(cx - 4, high, cx + 4, high, "whisker");
+        svg.Line(cx - 4, high, cx + 4, high, whisker);
       } else {
         svg.Polygon({{cx, area.top - 4}, {cx + 4, area.top + 3}, {cx - 4, area.top + 3}}, "mark");
       }

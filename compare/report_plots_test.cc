@@ -19,20 +19,22 @@ using test::ClassesOf;
 using test::EntryOf;
 using test::Occurrences;
 
-// n = 10, f1 = 4, f2 = 3: 23 more restarts for 99% coverage, 7 to see 90%
-// of Chao1 (mpmath, see estimators/sampling_curve_test.cc), so the effort
-// ends at 33 and the axes at 36.3 rounded up.
-ReportEntry Singletons() { return EntryOf("t.frq", ClassesOf(10, {{1, 4}, {2, 3}})); }
-
 // The entry of `record` with the verdict's effort ending at `effort`
 // restarts (none for none).
-ReportEntry WithEffort(const FrequencyClasses& record, std::optional<double> effort) {
+ReportEntry WithEffort(const FrequencyClasses& record, std::optional<double> effort,
+                       std::string file = "e.frq") {
   const SamplingCurve curve(record);
   const auto scratch = std::make_unique<FrequencyTable>();
   ComparisonRow row = CompareEstimates(record, {}, *scratch, curve);
   row.verdict.effort_end = effort;
-  return MakeReportEntry("e.frq", std::move(row), curve);
+  return MakeReportEntry(std::move(file), std::move(row), curve);
 }
+
+// n = 10, f1 = 4, f2 = 3: 23 more restarts for 99% coverage, 7 to see 90%
+// of Chao1 (mpmath, see estimators/sampling_curve_test.cc). The effort's
+// upper end, 1123 more, lies beyond 100 n; held at 23 more, the effort
+// ends at 33 and the axes at 36.3 rounded up.
+ReportEntry Singletons() { return WithEffort(ClassesOf(10, {{1, 4}, {2, 3}}), 33, "t.frq"); }
 
 TEST(PlotEnd, TwiceNOrATenthBeyondTheEffortWithin100N) {
   constexpr double Infinity = std::numeric_limits<double>::infinity();
@@ -119,17 +121,22 @@ TEST(EstimatesPlot, EveryEstimateInItsIntervalAndOneOffTheScale) {
         << name;
   }
   const std::string svg = EstimatesPlot(entry).Markup();
-  // Chao1 9.4 in 7.334..24.233, ACE 11.67 -+ 1.96 * 1.502 (vegan; see
-  // comparison_test.cc).
-  EXPECT_NE(svg.find("<title>census &#61; 12.00, 95% interval 7.00 to 39.00</title>"),
+  // Chao1 9.4, se 3.175; ACE 11.67, se 1.502 (vegan; see comparison_test.cc).
+  // The file is thin (f1 > k/2), where no interval held in the accuracy
+  // study: Chao1 and ACE plus or minus one standard error (3.175 and
+  // 1.502), the census without its interval.
+  EXPECT_NE(svg.find("<title>census (the exact MLE) &#61; 12.00</title>"), std::string::npos);
+  EXPECT_NE(svg.find("<title>Chao1 &#61; 9.40, plus or minus one standard error: 6.23 to "
+                     "12.57</title>"),
             std::string::npos);
-  EXPECT_NE(svg.find("<title>Chao1 &#61; 9.40, 95% interval 7.33 to 24.23</title>"),
+  EXPECT_NE(svg.find("<title>ACE &#61; 11.67, plus or minus one standard error: 10.16 to "
+                     "13.17</title>"),
             std::string::npos);
-  EXPECT_NE(svg.find("<title>ACE &#61; 11.67, 95% interval 8.72 to 14.61</title>"),
-            std::string::npos);
+  EXPECT_NE(svg.find("class=\"whisker extrapolated\""), std::string::npos);
   EXPECT_EQ(Occurrences(svg, "<g><title>"), 9u);
-  // k = 7 on the scale of 0 to 40 over 216 pixels: 262 - 216 * 7/40.
-  EXPECT_NE(svg.find("<line x1=\"58\" y1=\"224.2\" x2=\"242\" y2=\"224.2\" class=\"guide\"/>"),
+  // k = 7 on the scale of 0 to 20 (the curve's band and Chao1's 12.57
+  // raised by 2%) over 216 pixels: 262 - 216 * 7/20.
+  EXPECT_NE(svg.find("<line x1=\"58\" y1=\"186.4\" x2=\"242\" y2=\"186.4\" class=\"guide\"/>"),
             std::string::npos);
   // An estimate far above the curve: an arrow at the top and its value.
   entry.row.verdict.marks[static_cast<size_t>(Estimator::Jack2)].value = 1e6;

@@ -130,15 +130,17 @@ TEST(ReportHtml, AVerdictPerFileAtTheTop) {
   const std::vector<ReportEntry> entries = {
       EntryOf("more.frq", ClassesOf(10, {{1, 4}, {2, 3}})),
       EntryOf("unknown.frq", ClassesOf(25, {{1, 25}})),
-      EntryOf("enough.frq", ClassesOf(5, {{5, 1}})),
+      EntryOf("enough.frq", ClassesOf(1000, {{300, 1}, {350, 2}})),
   };
-  EXPECT_EQ(entries[0].row.verdict.kind, VerdictKind::More);
-  EXPECT_EQ(entries[1].row.verdict.kind, VerdictKind::Unknown);
-  EXPECT_EQ(entries[2].row.verdict.kind, VerdictKind::Enough);
+  EXPECT_EQ(entries[0].row.verdict.recommendation.conclusion, Conclusion::RestartMore);
+  EXPECT_EQ(entries[1].row.verdict.recommendation.conclusion, Conclusion::LowerBoundOnly);
+  EXPECT_EQ(entries[2].row.verdict.recommendation.conclusion, Conclusion::Enough);
   const std::string html = ReportHtml(entries);
   // The summary and the verdict table come before the estimates and the
   // curves; the table has a row per file in the order read.
-  const size_t summary = html.find("3 files read. <strong>1 file</strong> has enough restarts");
+  const size_t summary = html.find(
+      "3 files read. <strong>1 file</strong> has enough restarts; <strong>1 file</strong> needs "
+      "more; for <strong>1 file</strong> the restarts so far give only a lower bound");
   const size_t verdicts = html.find("<table class=\"sortable verdicts\">");
   const size_t estimates = html.find("<table class=\"sortable estimates\">");
   const size_t curves = html.find("<section class=\"file\"");
@@ -150,18 +152,43 @@ TEST(ReportHtml, AVerdictPerFileAtTheTop) {
   EXPECT_EQ(Occurrences(table, "<tr>"), 1 + entries.size());
   EXPECT_LT(table.find("more.frq"), table.find("unknown.frq"));
   EXPECT_LT(table.find("unknown.frq"), table.find("enough.frq"));
-  // n = 10, f1 = 4, f2 = 3: 23 and 7 more restarts (mpmath, see
-  // estimators/sampling_curve_test.cc); coverage 65.7%.
-  EXPECT_NE(html.find("Restart more: +23 restarts (2.30&#8239;&#215;&#8239;n) to reach 99% "
-                      "coverage (now 65.7%); +7 restarts (0.70&#8239;&#215;&#8239;n) to see 90% "
-                      "of Chao1 (9 optima)."),
-            std::string::npos);
-  EXPECT_NE(html.find("Enough restarts: the sample coverage is 100.0%, and the 1 optima seen"),
-            std::string::npos);
-  EXPECT_NE(html.find("Cannot tell: no optimum was found twice"), std::string::npos);
-  EXPECT_NE(html.find("7 optima seen in 10 restarts; estimates from 9 (Chao1) to 12 (census). "
-                      "Nothing speaks against equal basins (equal-basins test p = 1.00)"),
-            std::string::npos);
+  // n = 10, f1 = 4, f2 = 3: 23 more restarts (mpmath, see
+  // estimators/sampling_curve_test.cc), coverage 65.7%, Chao1 9.4 in the
+  // range 7 to 117 with 1123 restarts more at most (comparison_test.cc);
+  // the equal-basins test's power at n = 10, k = 7 is 0.183
+  // (testing/equal_basins_power_reference.py).
+  const std::pair<const char*, const char*> sentences[] = {
+      {"more",
+       "At least 7 optima (95%); about 9 (Chao1), 95% interval 7 to 117; 7 seen, "
+       "coverage 65.7%."},
+      {"more",
+       "Restart more: at least +23 restarts (2.30&#8239;&#215;&#8239;n) to reach 99% "
+       "coverage (now 65.7%); up to +1&#8239;123 restarts (112&#8239;&#215;&#8239;n) if "
+       "the basins are as uneven as the 95% interval allows."},
+      {"more",
+       "7 optima seen in 10 restarts; estimates from 9 (Chao1) to 12 (census). The "
+       "equal-basins test does not reject (p = 1.00), but its power here is 18.3%: the "
+       "data are too thin to tell whether basins are equal."},
+      // 25 singletons: Chao1's one-sided limit 175 and no upper end.
+      {"unknown",
+       "At least 175 optima (95%); the restarts so far cannot bound the number from "
+       "above; 25 seen, coverage 0.0%."},
+      {"unknown", "Restart more: no optimum was found twice"},
+      // No singleton in 1000 restarts: qgamma(0.95, 1) / 1000 = 0.3% at
+      // most unseen, and the range is k.
+      {"enough",
+       "At least 3 optima (95%); about 3 (census, exact MLE), 95% interval 3 to 3; 3 "
+       "seen, coverage 100.0%."},
+      {"enough",
+       "Enough restarts: at most 5% of the optima can remain unseen (at most 3, 3 "
+       "seen), and at most 0.3% of the landing chance belongs to optima not seen (95% "
+       "bound)."},
+  };
+  for (const auto& [file, sentence] : sentences) {
+    EXPECT_NE(html.find(sentence), std::string::npos) << file << ": " << sentence;
+  }
+  // The furthest from enough has the largest bound on the unseen share.
+  EXPECT_NE(html.find("Furthest from enough: <a href=\"#f2\">unknown.frq</a>."), std::string::npos);
 }
 
 // The cells of the estimates table, by the name of their column.
@@ -208,7 +235,8 @@ TEST(ReportHtml, EstimatesTableShowsEachColumnReadablySortedByItsValue) {
       {"more_restarts_c99", "<td data-v=\"23\">23</td>"},
       {"model", "<td data-v=\"\">NA</td>"},
       {"range_high", "<td data-v=\"117\">117</td>"},
-      {"notes", "<td>model_untested</td>"},
+      {"verdict", "<td>restart_more</td>"},
+      {"notes", "<td>equal_basins_untested model_untested</td>"},
   };
   for (const auto& [name, cell] : t_cells) EXPECT_EQ(t.at(name), cell) << name;
   const std::map<std::string, std::string> u = EstimateCells(html, "u.frq");
@@ -220,7 +248,8 @@ TEST(ReportHtml, EstimatesTableShowsEachColumnReadablySortedByItsValue) {
       // Sorted by their text: no number to sort by.
       {"notes",
        "<td>schnabel_overflow no_finite_mle interval_unbounded ace_undefined "
-       "coverage_cannot_grow model_untested range_unbounded</td>"},
+       "equal_basins_untested coverage_cannot_grow model_untested range_unbounded</td>"},
+      {"verdict", "<td>lower_bound_only</td>"},
       {"range_high", "<td data-v=\"Infinity\">Inf</td>"},
   };
   for (const auto& [name, cell] : u_cells) EXPECT_EQ(u.at(name), cell) << name;
@@ -233,7 +262,7 @@ TEST(ReportHtml, SaysWhatTheEqualBasinsTestMeansForTheEstimates) {
   const std::string html = ReportHtml({EntryOf(
       "uneven.frq", ClassesOf(300, {{1, 60}, {2, 20}, {3, 10}, {10, 5}, {50, 1}, {70, 1}}))});
   EXPECT_NE(html.find("The basins are uneven (equal-basins test p < 0.0001)"), std::string::npos);
-  EXPECT_NE(html.find("trust the ecology estimators and their spread."), std::string::npos);
+  EXPECT_NE(html.find("the census reads low and its interval is too narrow."), std::string::npos);
 }
 
 // The records of the files drawn on demand: "fN" and its numbers, by id.
@@ -251,8 +280,8 @@ std::map<std::string, std::string> Records(const std::string& html) {
 }
 
 TEST(ReportHtml, ManyFilesTheNeediestDrawnTheOthersFromTheirRecords) {
-  // Five files that need 23 more restarts, then InlineFiles whose need
-  // cannot be told (no optimum found twice), which are needier.
+  // Five files with up to 92% of the landing chance unseen, then
+  // InlineFiles with all of it (no optimum found twice), which are needier.
   std::vector<ReportEntry> entries;
   const FrequencyClasses more = ClassesOf(10, {{1, 4}, {2, 3}});
   const FrequencyClasses unknown = ClassesOf(25, {{1, 25}});
@@ -271,24 +300,32 @@ TEST(ReportHtml, ManyFilesTheNeediestDrawnTheOthersFromTheirRecords) {
   EXPECT_EQ(Occurrences(html.substr(estimates, curves - estimates), "<tr>"), 1 + InlineFiles);
   EXPECT_NE(html.find("The 200 files drawn in full below; the CSV has every file's estimates."),
             std::string::npos);
-  // The others as records: n, k, the layout, ... (compare/report.js reads
-  // them), and the curve's 37 points (10 restarts, the axes to 37), eight
-  // digits each.
+  // The others as records: n, k, the layout (the effort's upper end, 1133
+  // restarts, beyond 100 n: the axes to 10 n), ... (compare/report.js reads
+  // them), the marks with their intervals (the file is thin: one standard
+  // error, kind 2), the headline's values (at_least 7, best 9.4 by Chao1,
+  // no model, the range 7 to 117, 1123 more at most, too thin to tell at
+  // power 0.183, qgamma(0.95, 5) / 10 = 0.915 unseen at most), and the
+  // curve's 50 points (9 below n, n, 40 above), eight digits each.
   const std::map<std::string, std::string> records = Records(html);
   ASSERT_EQ(records.size(), 5u);
   for (const auto& [id, record] : records) {
     SCOPED_TRACE(id);
-    EXPECT_EQ(
-        record.rfind("10 7 37 10 10 40 10 33 0 9.4 0.6571428571428571 7 23 1 1 2 0 12 7 39 12 - - ",
-                     0),
-        0u)
+    EXPECT_EQ(record.rfind("10 7 100 20 50 20 5 1133 1 9.4 0.6571428571428571 7 23 1 1 2 0 12 - - "
+                           "0 12 - - 0 9.4 6.225098426722491 12.57490157327751 2 ",
+                           0),
+              0u)
         << record;
     std::vector<std::string> fields;
     std::istringstream words(record);
     for (std::string word; words >> word;) fields.push_back(word);
-    ASSERT_EQ(fields.size(), 45u);
-    EXPECT_EQ(fields[44].size(), 37u * 8u);
-    EXPECT_EQ(fields[44].find_first_not_of(
+    ASSERT_EQ(fields.size(), 64u);
+    const std::vector<std::string> headline(fields.begin() + 53, fields.begin() + 61);
+    EXPECT_EQ(headline, (std::vector<std::string>{"7", "9.4", "3", "-", "7", "117", "1123", "2"}));
+    EXPECT_NEAR(std::stod(fields[61]), 0.183, 5e-4);
+    EXPECT_NEAR(std::stod(fields[62]), 0.9153519026637571, 1e-12);
+    EXPECT_EQ(fields[63].size(), 50u * 8u);
+    EXPECT_EQ(fields[63].find_first_not_of(
                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-_"),
               std::string::npos);
   }
@@ -299,11 +336,11 @@ TEST(ReportHtml, ManyFilesTheNeediestDrawnTheOthersFromTheirRecords) {
     EXPECT_TRUE(html.find("id=\"" + id + "\"") != std::string::npos || records.count(id) == 1)
         << id;
   }
-  // A file not drawn costs the page its row and its record, 1.35 KB here:
-  // 20000 files stay within 40 MB.
+  // A file not drawn costs the page its row and its record, 1.57 KB here
+  // (its curve drawn to 10 n): 20000 files stay within 40 MB.
   std::vector<ReportEntry> more_entries = entries;
   for (size_t i = 0; i < 100; ++i) more_entries.push_back(EntryOf("extra.frq", more));
-  EXPECT_LT(ReportHtml(more_entries).size() - html.size(), 100u * 1500u);
+  EXPECT_LT(ReportHtml(more_entries).size() - html.size(), 100u * 1700u);
 }
 
 TEST(ChooseOverview, TheNeediestNamedTheOthersEveryJthInTheOrderRead) {

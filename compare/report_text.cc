@@ -79,60 +79,88 @@ Html PlainNumberText(double value) {
 
 Html EstimatorText(Estimator estimator) { return EscapeHtml(EstimatorName(estimator)); }
 
-HtmlView VerdictWord(VerdictKind kind) {
-  switch (kind) {
-    case VerdictKind::Enough:
+HtmlView VerdictWord(Conclusion conclusion) {
+  switch (conclusion) {
+    case Conclusion::Enough:
       return "&#10003; enough";
-    case VerdictKind::More:
+    case Conclusion::RestartMore:
       return "&#10007; restart more";
-    case VerdictKind::Unknown:
-      return "? cannot tell";
+    case Conclusion::LowerBoundOnly:
+      return "&#8805; lower bound only";
   }
   return "";
 }
 
-HtmlView VerdictClass(VerdictKind kind) {
-  switch (kind) {
-    case VerdictKind::Enough:
+HtmlView VerdictClass(Conclusion conclusion) {
+  switch (conclusion) {
+    case Conclusion::Enough:
       return "enough";
-    case VerdictKind::More:
+    case Conclusion::RestartMore:
       return "more";
-    case VerdictKind::Unknown:
+    case Conclusion::LowerBoundOnly:
       return "unknown";
   }
   return "";
 }
 
-Html VerdictSentence(const ComparisonRow& row) {
-  const RichnessEstimates& r = row.richness;
-  const Html coverage = r.coverage ? PercentText(*r.coverage) : Html("unknown");
-  const Html chao1 = r.chao1 ? CountText(*r.chao1) : Html("unknown");
-  switch (row.verdict.kind) {
-    case VerdictKind::Enough:
-      return "Enough restarts: the sample coverage is " + coverage + ", and the " +
-             CountText(row.k) + " optima seen are at least 90% of Chao1 (" + chao1 + ").";
-    case VerdictKind::Unknown:
-      return "Cannot tell: no optimum was found twice, so the curve gives no rate at which "
-             "new optima turn up (coverage " +
-             coverage + "). Restart more.";
-    case VerdictKind::More:
+Html MethodText(const ComparisonRow& row) {
+  switch (row.verdict.recommendation.method) {
+    case BestMethod::Census:
+      return Html("census, exact MLE");
+    case BestMethod::Model:
+      return EscapeHtml(FamilyName(row.models.model->fit.family)) + " model";
+    case BestMethod::Chao1:
+      return Html("Chao1");
+    case BestMethod::AtLeast:
       break;
   }
+  return Html("at least");
+}
+
+Html HeadlineSentence(const ComparisonRow& row) {
+  const Recommendation& r = row.verdict.recommendation;
+  const std::optional<double> coverage = row.richness.coverage;
+  const Html seen = CountText(row.k) + " seen, coverage " +
+                    (coverage ? PercentText(*coverage) : Html("unknown")) + ".";
+  Html text = "At least " + CountText(static_cast<double>(row.models.at_least)) + " optima (95%); ";
+  if (r.conclusion == Conclusion::LowerBoundOnly) {
+    return text + "the restarts so far cannot bound the number from above; " + seen;
+  }
+  return text + "about " + CountText(r.best) + " (" + MethodText(row) + "), 95% interval " +
+         CountText(static_cast<double>(row.models.range_low)) + " to " +
+         CountText(static_cast<double>(row.models.range_high)) + "; " + seen;
+}
+
+Html VerdictSentence(const ComparisonRow& row) {
+  const Recommendation& r = row.verdict.recommendation;
+  const std::optional<double> coverage = row.richness.coverage;
+  const Html coverage_text = coverage ? PercentText(*coverage) : Html("unknown");
+  if (r.conclusion == Conclusion::Enough) {
+    return "Enough restarts: at most 5% of the optima can remain unseen (at most " +
+           CountText(static_cast<double>(row.models.range_high)) + ", " + CountText(row.k) +
+           " seen), and at most " + PercentText(r.unseen_share_high) +
+           " of the landing chance belongs to optima not seen (95% bound).";
+  }
   Html text("Restart more: ");
-  const long double c99 = *row.more_restarts_c99;
-  const long double g90 = row.more_restarts_g90.value_or(0);
-  if (c99 > 0) {
-    text += MoreRestarts(c99, row.n) + " to reach 99% coverage (now " + coverage + ")";
+  if (!row.more_restarts_c99) {
+    text +=
+        "no optimum was found twice, so the curve gives no rate at which new optima turn "
+        "up (coverage " +
+        coverage_text + ")";
+  } else if (*row.more_restarts_c99 > 0) {
+    text += "at least " + MoreRestarts(*row.more_restarts_c99, row.n) +
+            " to reach 99% coverage (now " + coverage_text + ")";
   } else {
-    text += "the coverage is " + coverage;
+    text += "the coverage is " + coverage_text + ", but up to " + PercentText(r.unseen_share_high) +
+            " of the landing chance may belong to optima not seen (95% bound)";
   }
-  text += "; ";
-  if (g90 > 0) {
-    text += MoreRestarts(g90, row.n) + " to see 90% of Chao1 (" + chao1 + " optima)";
+  const std::optional<long double>& high = row.models.extra_c99_high;
+  if (high && std::isfinite(*high)) {
+    text += "; up to " + MoreRestarts(*high, row.n) +
+            " if the basins are as uneven as the 95% interval allows.";
   } else {
-    text += "the " + CountText(row.k) + " optima seen are already 90% of Chao1 (" + chao1 + ")";
+    text += "; the restarts so far cannot bound from above how many more are needed.";
   }
-  text += ".";
   return text;
 }
 
@@ -145,17 +173,26 @@ Html EstimatesSentence(const ComparisonRow& row) {
             " (" + EstimatorText(verdict.highest->estimator) + ")";
   }
   text += ".";
-  // What the test of the census model says of which estimates to trust.
-  if (row.equal_basins_p) {
-    const Html p = PValueText(*row.equal_basins_p);
-    if (*row.equal_basins_p < 0.05) {
+  // How the test of equal basins reads, with its power against uneven
+  // basins.
+  if (!row.equal_basins_p) return text;
+  const Html p = PValueText(*row.equal_basins_p);
+  const Html power = PercentText(verdict.equal_basins_power);
+  switch (verdict.recommendation.basins) {
+    case BasinsReading::Uneven:
       text += " The basins are uneven (equal-basins test " + p +
-              "): the census reads low and its interval is too narrow; trust the ecology "
-              "estimators and their spread.";
-    } else {
-      text += " Nothing speaks against equal basins (equal-basins test " + p +
-              "): the census and its interval are the model's answer.";
-    }
+              "): the census reads low and its interval is too narrow.";
+      break;
+    case BasinsReading::TooThin:
+      text += " The equal-basins test does not reject (" + p + "), but its power here is " + power +
+              ": the data are too thin to tell whether basins are equal.";
+      break;
+    case BasinsReading::Equal:
+      text += " Nothing speaks against equal basins (equal-basins test " + p + ", power " + power +
+              "): the census, the exact MLE, is the number to use.";
+      break;
+    case BasinsReading::Untested:
+      break;
   }
   return text;
 }

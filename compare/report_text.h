@@ -34,17 +34,26 @@ Html PlainNumberText(double value);
 // The estimator's name, as the plots and sentences show it.
 Html EstimatorText(Estimator estimator);
 
-// "&#10003; enough", "&#10007; restart more", "? cannot tell", and the
-// class the page styles each by.
-HtmlView VerdictWord(VerdictKind kind);
-HtmlView VerdictClass(VerdictKind kind);
+// "&#10003; enough", "&#10007; restart more", "&#8805; lower bound only",
+// and the class the page styles each by.
+HtmlView VerdictWord(Conclusion conclusion);
+HtmlView VerdictClass(Conclusion conclusion);
 
-// The sentence of a row's verdict: enough, or the restarts to add for each
-// goal, or why it cannot be told.
+// Where the recommended number comes from, as the headline names it:
+// "census, exact MLE", "nb model" (the model's name), "Chao1", "at least".
+Html MethodText(const ComparisonRow& row);
+
+// The headline of a file: the lower bound, the recommended number with its
+// method and the range, the optima seen and the coverage; or, where the
+// range has no upper end, the lower bound alone.
+Html HeadlineSentence(const ComparisonRow& row);
+
+// The sentence of a row's verdict: enough and why, or the restarts to add:
+// at least the sampling curve's, at most the effort's upper end.
 Html VerdictSentence(const ComparisonRow& row);
 
-// The optima seen, the range of the estimates, and what the equal-basins
-// test says of which of them to trust.
+// The optima seen, the range of the estimates not below them, and how the
+// equal-basins test reads with its power.
 Html EstimatesSentence(const ComparisonRow& row);
 
 // A cell of the report's sortable tables: what it shows, and what the

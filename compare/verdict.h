@@ -1,6 +1,8 @@
-// What a file's numbers say, decided once for every output: whether it has
-// enough restarts, the estimates of the number of optima to show, each
-// with the 95% interval it has, and the lowest and highest of them.
+// What a file's numbers say, decided once for every output: its verdict
+// (enough, restart more, or a lower bound only), the one number the tool
+// recommends, how the test of equal basins reads, the estimates to show
+// with the intervals the accuracy study lets them claim, and the lowest and
+// highest of them.
 #pragma once
 
 #include <array>
@@ -12,13 +14,6 @@ namespace frq {
 
 struct ComparisonRow;  // compare/comparison.h
 
-// In the order the report counts and sorts them.
-enum class VerdictKind {
-  Enough,   // coverage 0.99 and 0.9 Chao1 reached
-  More,     // extra restarts needed for one of them
-  Unknown,  // the coverage cannot be extrapolated (no optimum found twice)
-};
-
 // The estimators of the number of optima shown beside each other, in the
 // order drawn.
 enum class Estimator { Census, Plugin, Chao1, IChao1, Ace, Ace1, Jack1, Jack2, JackBo };
@@ -28,38 +23,54 @@ inline constexpr size_t EstimatorCount = 9;
 // "jack2", "jack_bo".
 std::string_view EstimatorName(Estimator estimator);
 
-// An estimate as shown: its value when the row has one, and its 95%
-// interval when it has one: the census as its exact maximiser in its
-// likelihood interval (no upper end beyond the range the ends are decided
-// in), Chao1 in its log-normal interval, ACE and jack1 as the value
-// +- NormalQuantile975 standard errors, the others without.
+// How a file's restarts sampled its landscape, as the file itself shows
+// it: most optima seen once (f1 > k/2), at most a tenth (f1 <= k/10), or
+// between. The accuracy study (doc/accuracy.md) groups its files by it,
+// and an interval is drawn as 95% only where it held in the study's files
+// of the same thinness.
+enum class Thinness { Thin, Middling, Thick };
+Thinness ThinnessOf(int64_t k, int64_t f1);
+// "thin", "middling", "thick".
+std::string_view ThinnessName(Thinness thinness);
+
+// What an estimate's interval claims.
+enum class IntervalKind : uint8_t {
+  None,           // no interval drawn
+  Confidence95,   // it contained M in at least 80% of the study's files of
+                  // the file's thinness: drawn as a 95% interval
+  StandardError,  // the value +- one standard error, which claims no coverage
+};
+
+// The intervals whose coverage the study measures, and whether each was
+// drawn as 95% at a thinness: from doc/accuracy.md's table "Share of files
+// whose interval contains M" of the simulated files by what the file
+// shows (the test of this table reads it there).
+enum class StudiedInterval { Census, Chao1, Ace, Jack1 };
+inline constexpr size_t StudiedIntervalCount = 4;
+bool DrawnAs95(StudiedInterval interval, Thinness thinness);
+// The study's name of the interval: "census", "chao1 log-normal",
+// "ace ± 1.96 se", "jack1 ± 1.96 se".
+std::string_view StudiedIntervalName(StudiedInterval interval);
+
+// An estimate as shown: its value when the row has one, and the interval
+// drawn round it: the census's likelihood interval (its exact maximiser;
+// no upper end beyond the range the ends are decided in), Chao1's
+// log-normal interval, ACE and jack1 as the value +- NormalQuantile975
+// standard errors where the study found them to hold at the file's
+// thinness; else Chao1, ACE and jack1 as +- one standard error, the census
+// without one.
 struct EstimateMark {
   Estimator estimator = Estimator::Census;
   std::optional<double> value;
   std::optional<double> low;
   std::optional<double> high;
+  IntervalKind interval = IntervalKind::None;
 };
 
 struct RankedEstimate {
   Estimator estimator = Estimator::Census;
   double value = 0;
 };
-
-struct Verdict {
-  VerdictKind kind = VerdictKind::Unknown;
-  std::array<EstimateMark, EstimatorCount> marks;  // by Estimator
-  // The lowest and the highest value among the marks, the first in their
-  // order on a tie; none when no estimate has a value.
-  std::optional<RankedEstimate> lowest;
-  std::optional<RankedEstimate> highest;
-  // The restarts in all that the suggested effort reaches, n plus
-  // more_restarts_c99, which the plots' x axes reach for; none when no
-  // effort can be suggested. A double, which may be infinite.
-  std::optional<double> effort_end;
-};
-
-// The verdict of a row whose estimates and efforts are filled in.
-Verdict DecideVerdict(const ComparisonRow& row);
 
 // ---------------------------------------------------------------------------
 // What the tool recommends: the verdict column, the one number it stands
@@ -89,6 +100,8 @@ enum class BasinsReading {
 
 // Where the recommended number comes from.
 enum class BestMethod { AtLeast, Census, Model, Chao1 };
+// "at_least", "census_mle", "model", "chao1".
+std::string_view BestMethodWord(BestMethod method);
 
 // The values the recommendation is decided from.
 struct RecommendationInputs {
@@ -126,5 +139,24 @@ Recommendation Recommend(const RecommendationInputs& inputs);
 
 // qgamma(0.95, f1 + 1) / n, at most 1, for n >= 1.
 double UnseenShareHigh(int32_t n, int32_t f1);
+
+// What a file's numbers say, for every output.
+struct Verdict {
+  Recommendation recommendation;  // the verdict column, best and how the basins read
+  double equal_basins_power = 0;  // EqualBasinsPower(n, k), 0 without a p-value
+  Thinness thinness = Thinness::Thin;
+  std::array<EstimateMark, EstimatorCount> marks;  // by Estimator
+  // The lowest and the highest value among the marks not below k, the
+  // first in their order on a tie; none when no estimate has one.
+  std::optional<RankedEstimate> lowest;
+  std::optional<RankedEstimate> highest;
+  // The restarts in all that the effort's upper end reaches, n plus
+  // model_c99_high, which the plots' x axes reach for; none when no effort
+  // can be given. A double, which may be infinite.
+  std::optional<double> effort_end;
+};
+
+// The verdict of a row whose estimates, models and efforts are filled in.
+Verdict DecideVerdict(const ComparisonRow& row);
 
 }  // namespace frq

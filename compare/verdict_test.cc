@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "compare/comparison.h"
 
@@ -29,64 +34,69 @@ ComparisonRow EstimatedRow() {
   r.jack1 = 10.6;
   r.jack2 = 11.25;
   r.jack_bo = 10.6;
+  // Four singletons in ten restarts; a range of 7 to 117 beside the
+  // at_least of 8, no model, and 1123 restarts more at most.
+  row.f1 = 4;
+  row.models.at_least = 8;
+  row.models.range_low = 7;
+  row.models.range_high = 117;
+  row.models.extra_c99_high = 1123;
   return row;
 }
 
-TEST(DecideVerdict, EnoughRestartMoreOrCannotTellAndTheRangeOfTheEstimates) {
+TEST(DecideVerdict, RecommendsFromTheRowAndShowsNoEstimateBelowK) {
+  constexpr double Inf = std::numeric_limits<double>::infinity();
   struct Case {
     const char* name;
     void (*edit)(ComparisonRow& row);
-    VerdictKind kind;
+    Conclusion conclusion;
+    BestMethod method;
+    double best;
     std::optional<RankedEstimate> lowest, highest;
-    std::optional<double> effort_end;  // n + more_restarts_c99
+    std::optional<double> effort_end;  // n + model_c99_high
   };
   const RankedEstimate chao1{Estimator::Chao1, 9.4};
   const RankedEstimate census{Estimator::Census, 12};
   const Case cases[] = {
-      {"both goals reached",
-       [](ComparisonRow& row) { row.more_restarts_c99 = row.more_restarts_g90 = 0; },
-       VerdictKind::Enough, chao1, census, 10},
-      {"coverage short of 99%",
+      // The row as it is: a range of 7 to 117, no model, 4 singletons in
+      // 10 restarts: Chao1, restart more, and up to 1123 more.
+      {"no model", [](ComparisonRow&) {}, Conclusion::RestartMore, BestMethod::Chao1, 9.4, chao1,
+       census, 10 + 1123},
+      // The range has no upper end: at_least alone, and no end to the
+      // effort either.
+      {"unbounded",
        [](ComparisonRow& row) {
-         row.more_restarts_c99 = 23;
-         row.more_restarts_g90 = 0;
+         row.models.range_high = std::numeric_limits<long double>::infinity();
+         row.models.extra_c99_high = std::numeric_limits<long double>::infinity();
        },
-       VerdictKind::More, chao1, census, 33},
-      {"fewer than 90% of Chao1 seen",
+       Conclusion::LowerBoundOnly, BestMethod::AtLeast, 8, chao1, census, Inf},
+      // jack2 below k is never the lowest; the census without a maximiser
+      // and the plug-in that overflowed are not shown.
+      {"jack2 below k",
        [](ComparisonRow& row) {
-         row.more_restarts_c99 = 0;
-         row.more_restarts_g90 = 7;
-       },
-       VerdictKind::More, chao1, census, 10},
-      {"coverage reached, the share of Chao1 never",
-       [](ComparisonRow& row) { row.more_restarts_c99 = 0; }, VerdictKind::Enough, chao1, census,
-       10},
-      {"coverage cannot grow", [](ComparisonRow& row) { row.more_restarts_g90 = 0; },
-       VerdictKind::Unknown, chao1, census, std::nullopt},
-      {"census without a maximiser, plug-in overflowed, jack2 highest",
-       [](ComparisonRow& row) {
+         row.richness.jack2 = 6.5;
          row.census_interval = CensusInterval{.low = 7, .unbounded = true};
          row.plugin.reset();
-         row.richness.jack2 = 5e9;
-         row.richness.chao1.reset();
-         row.more_restarts_c99 = 5;
        },
-       VerdictKind::More, RankedEstimate{Estimator::IChao1, 9.4},
-       RankedEstimate{Estimator::Jack2, 5e9}, 15},
+       Conclusion::RestartMore, BestMethod::Chao1, 9.4, chao1,
+       RankedEstimate{Estimator::Ace1, 11.75}, 10 + 1123},
       {"no estimate has a value",
        [](ComparisonRow& row) {
          row.census_interval.reset();
          row.plugin.reset();
          row.richness = {};
+         row.models.extra_c99_high.reset();
        },
-       VerdictKind::Unknown, std::nullopt, std::nullopt, std::nullopt},
+       Conclusion::RestartMore, BestMethod::AtLeast, 8, std::nullopt, std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ComparisonRow row = EstimatedRow();
     c.edit(row);
     const Verdict verdict = DecideVerdict(row);
-    EXPECT_EQ(verdict.kind, c.kind);
+    EXPECT_EQ(verdict.recommendation.conclusion, c.conclusion);
+    EXPECT_EQ(verdict.recommendation.method, c.method);
+    EXPECT_EQ(verdict.recommendation.best, c.best);
     EXPECT_EQ(verdict.effort_end, c.effort_end);
     for (const auto& [actual, expected] :
          {std::pair{verdict.lowest, c.lowest}, std::pair{verdict.highest, c.highest}}) {
@@ -98,58 +108,110 @@ TEST(DecideVerdict, EnoughRestartMoreOrCannotTellAndTheRangeOfTheEstimates) {
   }
 }
 
-TEST(DecideVerdict, MarksEachEstimateWithTheIntervalItHas) {
+TEST(DecideVerdict, DrawsAs95OnlyTheIntervalsTheStudyFoundToHold) {
+  // At f1 = 4 of k = 7 the file is thin: no interval held there, so Chao1,
+  // ACE and jack1 get one standard error either side and the census none.
+  // At f1 = 0 it is thick, where ACE's normal interval held.
   ComparisonRow row = EstimatedRow();
+  row.richness.chao1_se = 3;
   row.richness.ace = 100;
   row.richness.ace_se = 25;  // 1.96 x 25 = 49
   row.richness.jack1 = 200;
-  row.richness.jack1_se = 50;  // 1.96 x 50 = 98
+  row.richness.jack1_se = 50;
   const std::optional<double> none;
+  constexpr IntervalKind No = IntervalKind::None, Se = IntervalKind::StandardError,
+                         Held = IntervalKind::Confidence95;
   struct Mark {
     const char* name;
     std::optional<double> value, low, high;
+    IntervalKind interval;
   };
-  const Mark expected[] = {
-      {"census", 12, 7, 39},       {"plug-in", 12, none, none},  {"Chao1", 9.4, 7.5, 24},
-      {"iChao1", 9.4, none, none}, {"ACE", 100, 51, 149},        {"ACE-1", 11.75, none, none},
-      {"jack1", 200, 102, 298},    {"jack2", 11.25, none, none}, {"jack_bo", 10.6, none, none},
+  struct Case {
+    int32_t f1;
+    Mark marks[EstimatorCount];
   };
-  const Verdict verdict = DecideVerdict(row);
-  ASSERT_EQ(std::size(expected), verdict.marks.size());
-  for (size_t i = 0; i < verdict.marks.size(); ++i) {
-    const EstimateMark& mark = verdict.marks[i];
-    SCOPED_TRACE(expected[i].name);
-    EXPECT_EQ(EstimatorName(mark.estimator), expected[i].name);
-    EXPECT_EQ(mark.value, expected[i].value);
-    EXPECT_EQ(mark.low, expected[i].low);
-    EXPECT_EQ(mark.high, expected[i].high);
+  const Case cases[] = {
+      {4,
+       {{"census", 12, none, none, No},
+        {"plug-in", 12, none, none, No},
+        {"Chao1", 9.4, 6.4, 12.4, Se},
+        {"iChao1", 9.4, none, none, No},
+        {"ACE", 100, 75, 125, Se},
+        {"ACE-1", 11.75, none, none, No},
+        {"jack1", 200, 150, 250, Se},
+        {"jack2", 11.25, none, none, No},
+        {"jack_bo", 10.6, none, none, No}}},
+      {0,
+       {{"census", 12, none, none, No},
+        {"plug-in", 12, none, none, No},
+        {"Chao1", 9.4, 6.4, 12.4, Se},
+        {"iChao1", 9.4, none, none, No},
+        {"ACE", 100, 51, 149, Held},
+        {"ACE-1", 11.75, none, none, No},
+        {"jack1", 200, 150, 250, Se},
+        {"jack2", 11.25, none, none, No},
+        {"jack_bo", 10.6, none, none, No}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "f1 = " << c.f1);
+    row.f1 = c.f1;
+    const Verdict verdict = DecideVerdict(row);
+    for (size_t i = 0; i < verdict.marks.size(); ++i) {
+      const EstimateMark& mark = verdict.marks[i];
+      const Mark& expected = c.marks[i];
+      SCOPED_TRACE(expected.name);
+      EXPECT_EQ(EstimatorName(mark.estimator), expected.name);
+      EXPECT_EQ(mark.value, expected.value);
+      EXPECT_EQ(mark.low, expected.low);
+      EXPECT_EQ(mark.high, expected.high);
+      EXPECT_EQ(mark.interval, expected.interval);
+    }
   }
+}
 
-  // The census's interval follows what is known of it: no upper end beyond
-  // the range its ends are decided in, nothing without a maximiser (k = n)
-  // or without an interval (k > n). A standard error alone draws nothing.
-  struct Census {
-    const char* name;
-    std::optional<CensusInterval> interval;
-    std::optional<double> value, low, high;
-  };
-  const Census census_cases[] = {
-      {"high end beyond range", CensusInterval{.best = 9, .low = 8, .high_beyond_range = true}, 9,
-       8, none},
-      {"unbounded", CensusInterval{.low = 8, .unbounded = true}, none, none, none},
-      {"no interval", std::nullopt, none, none, none},
-  };
-  for (const Census& c : census_cases) {
-    SCOPED_TRACE(c.name);
-    row.census_interval = c.interval;
-    const EstimateMark census = DecideVerdict(row).marks[0];
-    EXPECT_EQ(census.value, c.value);
-    EXPECT_EQ(census.low, c.low);
-    EXPECT_EQ(census.high, c.high);
+// The table of intervals drawn as 95% is the study's: every interval that
+// contained M in at least 80% of the simulated files of a thinness in
+// doc/accuracy.md, and no other.
+TEST(DecideVerdict, IntervalsDrawnAs95AreThoseOfTheAccuracyStudy) {
+  std::ifstream file(FRQ_ACCURACY_STUDY);
+  ASSERT_TRUE(file) << FRQ_ACCURACY_STUDY;
+  std::string line;
+  while (std::getline(file, line) && line != "## Simulated landscapes, by what the file shows") {
   }
-  row.richness.ace.reset();
-  const EstimateMark ace = DecideVerdict(row).marks[static_cast<size_t>(Estimator::Ace)];
-  EXPECT_FALSE(ace.value || ace.low || ace.high);
+  while (std::getline(file, line) && line != "### Share of files whose interval contains M") {
+  }
+  std::getline(file, line);  // blank
+  std::getline(file, line);
+  const auto cells = [](const std::string& row) {
+    std::vector<std::string> out;
+    std::istringstream in(row);
+    for (std::string cell; std::getline(in, cell, '|');) {
+      const size_t begin = cell.find_first_not_of(' ');
+      out.push_back(begin == std::string::npos
+                        ? std::string()
+                        : cell.substr(begin, cell.find_last_not_of(' ') - begin + 1));
+    }
+    return out;
+  };
+  const std::vector<std::string> head = cells(line);
+  std::getline(file, line);  // the rule
+  int rows = 0;
+  while (std::getline(file, line) && line.rfind("| ", 0) == 0) {
+    const std::vector<std::string> row = cells(line);
+    ++rows;
+    for (const Thinness thinness : {Thinness::Thin, Thinness::Middling, Thinness::Thick}) {
+      if (row[1] != ThinnessName(thinness)) continue;
+      for (size_t i = 0; i < StudiedIntervalCount; ++i) {
+        const auto interval = static_cast<StudiedInterval>(i);
+        const size_t at = static_cast<size_t>(
+            std::find(head.begin(), head.end(), StudiedIntervalName(interval)) - head.begin());
+        ASSERT_LT(at, row.size()) << StudiedIntervalName(interval);
+        SCOPED_TRACE(row[1] + ", " + head[at] + ": " + row[at]);
+        EXPECT_EQ(DrawnAs95(interval, thinness), std::strtod(row[at].c_str(), nullptr) >= 0.8);
+      }
+    }
+  }
+  EXPECT_EQ(rows, 3);
 }
 
 TEST(Recommend, UnseenShareBoundIsThePoissonUpperLimitOfTheSingletons) {

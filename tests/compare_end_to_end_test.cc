@@ -45,31 +45,34 @@ const std::string Header =
     "chao1_low,chao1_high,ace,jack1,jack1_se,jack2,census_mle,equal_basins_p,f3,f4,ichao1,ace_se,"
     "ace1,jack_bo,jack_order,more_restarts_c99,more_restarts_g90,model,model_tau,model_gof_p,"
     "model_estimate,model_low,model_high,at_least,range_low,range_high,model_c99,model_c99_high,"
-    "notes\n";
+    "best,best_method,verdict,notes\n";
 
 // n = 5, one optimum found 5 times: every estimate is 1, coverage 1, no
 // spread (the interval of k = 1, n = 5 ends at e^(1.92073/4) < 2), p = 1
 // (k = 1 allows one pattern), ACE's standard error 0 (vegan), jackknife
 // order 1, no restart needed. One count leaves no fit test: no model;
 // Chao1's interval [1, 1] at coverage 1 is the range, and it needs no
-// restart.
+// restart; but five restarts without a singleton leave up to
+// qgamma(0.95, 1) / 5 = 0.6 of the landing chance unseen, and a test of
+// equal basins among one optimum cannot reject: restart more, Chao1's 1.
 constexpr const char* OneOptimum = "5\r\n5 1\r\n";
 std::string OneOptimumRow(const std::string& file) {
   return file +
-         ",5,1,0,0,1,1,1,1,1,1,0,1,1,1,1,0,1,1,1,0,0,1,0,1,1,1,0,0,NA,NA,NA,NA,NA,NA,1,1,1,NA,0,"
-         "model_untested\n";
+         ",5,1,0,0,1,1,1,1,1,1,0,1,1,1,1,0,1,1,1,0,0,1,0,1,1,1,0,0,NA,NA,NA,NA,NA,NA,1,1,1,NA,0,1,"
+         "chao1,restart_more,equal_basins_untested model_untested\n";
 }
 
 // n = 10, f1 = 4, f2 = 3 (the values of CsvRow's unit test; 23 and 7 more
 // restarts from mpmath, see estimators/sampling_curve_test.cc; the range
-// and its effort from mpmath, see compare/comparison_test.cc).
+// and its effort from mpmath, the recommendation and the notes as there,
+// see compare/comparison_test.cc).
 constexpr const char* Singletons = "10\n1 4\n2 3\n";
 std::string SingletonsRow(const std::string& file) {
   return file +
          ",10,7,4,3,0.6571428571428571,12,7,39,12,9.4,3.1749015732775088,7.3342495619362325,"
          "24.232632906483442,11.666666666666666,10.6,1.8,11.666666666666666,12,1,0,0,9.4,"
-         "1.502044235238687,11.666666666666666,10.6,1,23,7,NA,NA,NA,NA,NA,NA,7,7,117,NA,1123,"
-         "model_untested\n";
+         "1.502044235238687,11.666666666666666,10.6,1,23,7,NA,NA,NA,NA,NA,NA,7,7,117,NA,1123,9.4,"
+         "chao1,restart_more,equal_basins_untested model_untested\n";
 }
 
 constexpr const char* Unreadable = "ten\r\n";
@@ -179,12 +182,13 @@ TEST(EndToEndCompare, CensusAndPluginAreFrqEstimatesOwn) {
 TEST(EndToEndCompare, NotesSayWhatAFileContradicts) {
   // One file of each kind the reader flags (frq-estimate's end-to-end test
   // has the same five); the notes are the last field. None has a count
-  // that leaves a fit test a degree of freedom.
+  // that leaves a fit test a degree of freedom, nor enough restarts for the
+  // test of equal basins to tell.
   const std::map<std::string, std::pair<const char*, std::string>> files = {
       {"after.frq",
        {"3\r\n1 3\r\n2 1\r\n",
         "data_after_n schnabel_overflow no_finite_mle interval_unbounded ace_undefined "
-        "coverage_cannot_grow model_untested range_unbounded"}},
+        "equal_basins_untested coverage_cannot_grow model_untested range_unbounded"}},
       {"exceed.frq",
        {"10\r\n3 2\r\n5 1\r\n", "counts_exceed_n equal_basins_untested model_untested"}},
       {"repeated.frq",
@@ -198,7 +202,7 @@ TEST(EndToEndCompare, NotesSayWhatAFileContradicts) {
        {"5\r\n0 5\r\n5 1\r\n",
         "multiplicity_zero schnabel_overflow no_finite_mle no_likelihood_interval "
         "equal_basins_untested model_untested"}},
-      {"consistent.frq", {Singletons, "model_untested"}},
+      {"consistent.frq", {Singletons, "equal_basins_untested model_untested"}},
   };
   ScratchDir dir;
   for (const auto& [name, file] : files) dir.Write(name, file.first);
@@ -227,15 +231,16 @@ TEST(EndToEndCompare, AnyRestartCountUpTo2To31) {
   const std::vector<std::string> lines = Lines(run.output);
   ASSERT_EQ(lines.size(), 3u);
   const std::vector<std::string> large = CsvFields(lines[1]);
-  ASSERT_EQ(large.size(), 41u);
+  ASSERT_EQ(large.size(), 44u);
   EXPECT_EQ(large[0], "large.frq");
   EXPECT_EQ(large[1], "1000000000");
   EXPECT_EQ(large[2], "600000000");
   EXPECT_EQ(large[6], "NA");  // schnabel
   EXPECT_EQ(large[9], "NA");  // plugin
   // Three counts: every family tested at tau = 3 fails the fit test.
-  EXPECT_EQ(large[40], "n_above_30000 model_rejected");
-  for (size_t column = 1; column < 40; ++column) {
+  EXPECT_EQ(large[43], "n_above_30000 model_rejected");
+  EXPECT_EQ(large[42], "restart_more");
+  for (size_t column = 1; column < 43; ++column) {
     // schnabel, plugin, and the model's own columns (model to model_high, model_c99)
     if (column == 6 || column == 9 || (column >= 29 && column <= 34) || column == 38) continue;
     EXPECT_NE(large[column], "NA") << "column " << column;
@@ -1117,8 +1122,9 @@ TEST(EndToEndCompare, FiguresRenderAlikeInChromiumAndRsvgConvert) {
       EXPECT_GT(picture.Count(figure.colour), 150u);
       // Where they belong: the x axis's title "restarts" under the plot,
       // and the black point of the 10 restarts and 7 optima observed, at 58 + 368
-      // * 10/37 = 157.5 across and 262 - 216 * 7/40 = 224.2 down (the axes
-      // to 37 restarts and 40 optima: report_plots_test.cc).
+      // * 10/100 = 94.8 across and 262 - 216 * 7/20 = 186.4 down (the axes
+      // to 10 n, the effort's upper end lying beyond 100 n, and 20 optima:
+      // report_test.cc, report_plots_test.cc).
       const auto dark_in = [&](int left, int top, int right, int bottom) {
         size_t dark = 0;
         for (int y = top; y <= bottom; ++y) {
@@ -1132,7 +1138,7 @@ TEST(EndToEndCompare, FiguresRenderAlikeInChromiumAndRsvgConvert) {
                         figure.title_y + 1),
                 40u);
       if (std::string(figure.name) == "t.sampling.svg") {
-        EXPECT_GT(dark_in(155, 222, 160, 227), 20u);
+        EXPECT_GT(dark_in(92, 184, 97, 189), 20u);
         EXPECT_EQ(dark_in(300, 100, 330, 130), 0u);  // above the curve: nothing dark
       }
     }
