@@ -117,7 +117,7 @@ std::optional<Span> Spread(const Row& row) {
   const RichnessEstimates& r = row.richness;
   std::optional<Span> spread;
   auto add = [&](std::optional<long double> value) {
-    if (!value || std::isinf(*value)) return;
+    if (!value || std::isinf(*value) || *value < row.k) return;
     if (!spread) spread = Span{*value, *value};
     spread->low = std::min(spread->low, *value);
     spread->high = std::max(spread->high, *value);
@@ -158,6 +158,18 @@ std::optional<Span> Effort(const Row& row, const ExtraRestarts& extra) {
   return Point(std::optional<long double>(row.n + *extra));
 }
 
+const Recommendation& Recommended(const Row& row) { return row.verdict.recommendation; }
+
+// The chosen model's estimate and its profile interval, when a model fits.
+std::optional<Span> ModelEstimate(const Row& row) {
+  if (!row.models.model) return std::nullopt;
+  return Point(std::optional<long double>(row.models.model->fit.estimate));
+}
+std::optional<Span> ModelInterval(const Row& row) {
+  if (!row.models.model) return std::nullopt;
+  return Span{std::floor(row.models.model->low), std::ceil(row.models.model->high)};
+}
+
 constexpr auto M = &KnownTruth::optima;
 
 // Every quantity the study measures, in the order of the tables' columns.
@@ -176,6 +188,16 @@ const Quantity Quantities[] = {
     {"jack2", Family::Estimate, M, "", [](const Row& row) { return Point(row.richness.jack2); }},
     {"jack_bo", Family::Estimate, M, "",
      [](const Row& row) { return Point(row.richness.jack_bo); }},
+    {"model_estimate", Family::Estimate, M, "the chosen model's estimate (Inf at a boundary)",
+     ModelEstimate},
+    {"best", Family::Estimate, M, "the recommended number",
+     [](const Row& row) { return Point(std::optional<double>(Recommended(row).best)); }},
+    {"best if census", Family::Estimate, M,
+     "best on the files where it is the census (best_method census_mle)",
+     [](const Row& row) -> std::optional<Span> {
+       if (Recommended(row).method != BestMethod::Census) return std::nullopt;
+       return Point(std::optional<double>(Recommended(row).best));
+     }},
 
     {"census", Family::Interval, M, "the census likelihood interval [schnabel_low, schnabel_high]",
      CensusLikelihood},
@@ -189,9 +211,29 @@ const Quantity Quantities[] = {
     {"jack1 ± 1.96 se", Family::Interval, M, "jack1 - 1.96 jack1_se to jack1 + 1.96 jack1_se",
      [](const Row& row) { return NormalInterval(row.richness.jack1, row.richness.jack1_se); }},
     {"lowest to highest", Family::Interval, M,
-     "the lowest to the highest of the report's estimates (census_mle where finite, plugin, "
-     "chao1, ichao1, ace, ace1, jack1, jack2, jack_bo)",
+     "the lowest to the highest of the report's estimates not below k (census_mle where finite, "
+     "plugin, chao1, ichao1, ace, ace1, jack1, jack2, jack_bo)",
      Spread},
+
+    {"model", Family::Interval, M, "the chosen model's profile interval [model_low, model_high]",
+     ModelInterval},
+    {"range", Family::Interval, M, "the interval the tool stands behind [range_low, range_high]",
+     [](const Row& row) -> std::optional<Span> {
+       return Span{row.models.range_low, row.models.range_high};
+     }},
+    {"census if equal", Family::Interval, M,
+     "the census interval on the files whose equal-basins test does not reject at a power of "
+     "at least 0.8 (those whose best is the census)",
+     [](const Row& row) -> std::optional<Span> {
+       if (Recommended(row).basins != BasinsReading::Equal) return std::nullopt;
+       return CensusLikelihood(row);
+     }},
+    {"enough: k >= 0.95 M", Family::Interval, M,
+     "on the files whose verdict is enough, M within [k, k / 0.95]: at most 5% unseen",
+     [](const Row& row) -> std::optional<Span> {
+       if (Recommended(row).conclusion != Conclusion::Enough) return std::nullopt;
+       return Span{static_cast<long double>(row.k), row.k / 0.95L};
+     }},
 
     {"k", Family::LowerBound, M, "the optima seen",
      [](const Row& row) { return AtLeast(std::optional<int32_t>(row.k)); }},
@@ -201,6 +243,14 @@ const Quantity Quantities[] = {
      "Chao1's one-sided 95% log-normal limit, k + (chao1 - k) / C with "
      "C = exp(1.6449 sqrt(ln(1 + chao1_se^2 / (chao1 - k)^2)))",
      Chao1OneSided},
+    {"at_least", Family::LowerBound, M, "frq-compare's at_least",
+     [](const Row& row) -> std::optional<Span> { return Span{row.models.at_least, Infinity}; }},
+    {"best if lower_bound_only", Family::LowerBound, M,
+     "best (at_least) on the files whose verdict is lower_bound_only",
+     [](const Row& row) -> std::optional<Span> {
+       if (Recommended(row).conclusion != Conclusion::LowerBoundOnly) return std::nullopt;
+       return Span{Recommended(row).best, Infinity};
+     }},
 
     {"more_restarts_c99", Family::Effort, &KnownTruth::need_c99,
      "held to the true need for an expected sample coverage of 0.99",
@@ -208,13 +258,17 @@ const Quantity Quantities[] = {
     {"more_restarts_g90", Family::Effort, &KnownTruth::need_g90,
      "held to the true need for seeing 0.9 M optima in expectation",
      [](const Row& row) { return Effort(row, row.more_restarts_g90); }},
-    {"both 0", Family::Effort, &KnownTruth::need_c99,
-     "n alone, on the files where more_restarts_c99 and more_restarts_g90 are both 0 (those "
-     "the report now calls enough), held to the true need for a coverage of 0.99",
+    {"model_c99", Family::Effort, &KnownTruth::need_c99,
+     "held to the true need for an expected sample coverage of 0.99",
+     [](const Row& row) { return Effort(row, row.models.extra_c99); }},
+    {"model_c99_high", Family::Effort, &KnownTruth::need_c99,
+     "held to the true need for an expected sample coverage of 0.99",
+     [](const Row& row) { return Effort(row, row.models.extra_c99_high); }},
+    {"enough", Family::Effort, &KnownTruth::need_c99,
+     "n alone, on the files whose verdict is enough, held to the true need for a coverage of "
+     "0.99",
      [](const Row& row) -> std::optional<Span> {
-       if (row.more_restarts_c99 != 0.0L || row.more_restarts_g90.value_or(0) != 0) {
-         return std::nullopt;
-       }
+       if (Recommended(row).conclusion != Conclusion::Enough) return std::nullopt;
        return Span{static_cast<long double>(row.n), static_cast<long double>(row.n)};
      }},
 };
@@ -283,15 +337,10 @@ struct Grouping {
 };
 
 // How thoroughly a file's restarts sampled its landscape, as the file
-// itself shows it: most optima seen once, at most a tenth, or between.
-enum class Thinness { Thin, Middling, Thick };
-constexpr std::string_view ThinnessNames[] = {"thin", "middling", "thick"};
-
+// itself shows it: frq-compare's own grouping (compare/verdict.h), by
+// which the report draws an interval as 95% only where it held here.
 Thinness ThinnessOf(const FrequencyClasses& record) {
-  const int64_t f1 = record.Count(1);
-  if (2 * f1 > record.k) return Thinness::Thin;
-  if (10 * f1 <= record.k) return Thinness::Thick;
-  return Thinness::Middling;
+  return frq::ThinnessOf(record.k, record.Count(1));
 }
 
 // A seed for one piece of the study, from the run's seed and its place.
@@ -480,7 +529,7 @@ void Study::MakeSimulatedFiles() {
                            std::string(Regimes[g].name)},
                           index);
             const auto thinness = static_cast<size_t>(ThinnessOf(files_.back().record));
-            by_thinness_.Add({static_cast<int>(thinness)}, {std::string(ThinnessNames[thinness])},
+            by_thinness_.Add({static_cast<int>(thinness)}, {std::string(ThinnessName(static_cast<Thinness>(thinness)))},
                              index);
           }
         }
@@ -593,9 +642,9 @@ void Study::MakeRealFiles() {
                       landscape.tag.c_str(), restarts, r);
         StudyFile file{name, landscape.known.truth, sampler.Record(restarts, random)};
         const auto thinness = static_cast<size_t>(ThinnessOf(file.record));
-        file.truth.regime = std::string(ThinnessNames[thinness]);
+        file.truth.regime = std::string(ThinnessName(static_cast<Thinness>(thinness)));
         by_kind_.Add({static_cast<int>(landscape.kind), static_cast<int>(thinness)},
-                     {RealKinds[landscape.kind].name, std::string(ThinnessNames[thinness])},
+                     {RealKinds[landscape.kind].name, std::string(ThinnessName(static_cast<Thinness>(thinness)))},
                      files_.size());
         files_.push_back(std::move(file));
       }

@@ -208,7 +208,11 @@ Recommendation Recommend(const RecommendationInputs& in) {
       in.range_high * EnoughSeenShare <= in.k && r.unseen_share_high <= EnoughUnseenChance
           ? Conclusion::Enough
           : Conclusion::RestartMore;
-  if (r.basins == BasinsReading::Equal && in.census_mle) {
+  // The census only where the test of equal basins could have told, and
+  // where the range puts the census at no less than 80% of its upper end:
+  // then, whenever the range holds M, the census is at most 20% below it.
+  if (r.basins == BasinsReading::Equal && in.census_mle &&
+      *in.census_mle >= CensusShareOfRangeHigh * in.range_high) {
     r.method = BestMethod::Census;
     r.best = *in.census_mle;
   } else if (in.model_estimate && std::isfinite(*in.model_estimate)) {

@@ -135,6 +135,10 @@ struct Recommendation {
 inline constexpr double EnoughSeenShare = 0.95;
 inline constexpr double EnoughUnseenChance = 0.01;
 
+// The census is recommended only when it is at least this share of the
+// range's upper end (and the basins read equal).
+inline constexpr double CensusShareOfRangeHigh = 0.8;
+
 Recommendation Recommend(const RecommendationInputs& inputs);
 
 // qgamma(0.95, f1 + 1) / n, at most 1, for n >= 1.

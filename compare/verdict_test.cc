@@ -299,6 +299,14 @@ TEST(Recommend, DecidesTheVerdictTheNumberAndHowTheBasinsTestReads) {
        BestMethod::Census,
        993,
        BasinsReading::Equal},
+      // Equal basins read as such, but the range reaches 30% above the
+      // census: a census more than 20% low would be inside it. The model.
+      {"equal, census low in the range",
+       {5000, 990, 3, 990, 990, 1300, 1001.0, 993.0, 0.4, 0.9, 992.0},
+       Conclusion::RestartMore,
+       BestMethod::Model,
+       1001,
+       BasinsReading::Equal},
       // Not rejected by a test of power 0.5: too thin to tell, no census.
       {"equal, weak",
        {300, 250, 200, 300, 290, 2000, 800.0, 700.0, 0.3, 0.5, 900.0},
