@@ -174,6 +174,12 @@ Columns (NA: no value; Inf: infinite):
   model_c99, model_c99_high
                 extra restarts for an expected coverage of 0.99 under the
                 model; the most the range allows
+  best, best_method
+                the recommended number and where it comes from: census_mle
+                (equal basins, told by a test of power 0.8), model, chao1
+                or at_least (range_high Inf)
+  verdict       enough (at most 5% of the optima and 1% of the landing
+                chance unseen), restart_more, or lower_bound_only
   notes         words for what the file contradicts and for each missing
                 or flagged value (empty when there is none):
                 counts_exceed_n counts_short_of_n multiplicity_repeated

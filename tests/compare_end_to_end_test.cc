@@ -325,6 +325,8 @@ TEST(EndToEndCompare, HelpAndVersion) {
                              "at_least",
                              "range_low, range_high",
                              "model_c99, model_c99_high",
+                             "best, best_method",
+                             "verdict",
                              "notes",
                              "counts_exceed_n",
                              "jack2_below_k",
