@@ -178,7 +178,7 @@ Columns (NA: no value; Inf: infinite):
                 the recommended number and where it comes from: census_mle
                 (equal basins, told by a test of power 0.8), model, chao1
                 or at_least (range_high Inf)
-  verdict       enough (at most 5% of the optima and 1% of the landing
+  verdict       enough (at most 5% of the optima and 0.1% of the landing
                 chance unseen), restart_more, or lower_bound_only
   notes         words for what the file contradicts and for each missing
                 or flagged value (empty when there is none):

@@ -357,7 +357,7 @@ std::optional<Failure> ReportBuilder::Write(const PieceWriter& write) const {
   html +=
       "<p class=\"how\">A file has enough restarts when its 95% interval of the number of "
       "optima says that at most 5% of them can remain unseen, and a 95% bound on the share of "
-      "the landing chance that belongs to optima not seen is at most 1%. The interval joins "
+      "the landing chance that belongs to optima not seen is at most 0.1%. The interval joins "
       "Chao1's with those of the mixed-Poisson models that fit the counts; where the restarts "
       "cannot bound the number from above, only a lower bound is given. The restarts to add "
       "run from the extrapolated sampling curve's (a floor: on uneven basins it falls short) "

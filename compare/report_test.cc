@@ -130,7 +130,7 @@ TEST(ReportHtml, AVerdictPerFileAtTheTop) {
   const std::vector<ReportEntry> entries = {
       EntryOf("more.frq", ClassesOf(10, {{1, 4}, {2, 3}})),
       EntryOf("unknown.frq", ClassesOf(25, {{1, 25}})),
-      EntryOf("enough.frq", ClassesOf(1000, {{300, 1}, {350, 2}})),
+      EntryOf("enough.frq", ClassesOf(5000, {{1660, 1}, {1670, 2}})),
   };
   EXPECT_EQ(entries[0].row.verdict.recommendation.conclusion, Conclusion::RestartMore);
   EXPECT_EQ(entries[1].row.verdict.recommendation.conclusion, Conclusion::LowerBoundOnly);
@@ -174,14 +174,14 @@ TEST(ReportHtml, AVerdictPerFileAtTheTop) {
        "At least 175 optima (95%); the restarts so far cannot bound the number from "
        "above; 25 seen, coverage 0.0%."},
       {"unknown", "Restart more: no optimum was found twice"},
-      // No singleton in 1000 restarts: qgamma(0.95, 1) / 1000 = 0.3% at
+      // No singleton in 5000 restarts: qgamma(0.95, 1) / 5000 = 0.06% at
       // most unseen, and the range is k.
       {"enough",
        "At least 3 optima (95%); about 3 (census, exact MLE), 95% interval 3 to 3; 3 "
        "seen, coverage 100.0%."},
       {"enough",
        "Enough restarts: at most 5% of the optima can remain unseen (at most 3, 3 "
-       "seen), and at most 0.3% of the landing chance belongs to optima not seen (95% "
+       "seen), and at most 0.1% of the landing chance belongs to optima not seen (95% "
        "bound)."},
   };
   for (const auto& [file, sentence] : sentences) {

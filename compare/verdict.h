@@ -82,7 +82,7 @@ struct RankedEstimate {
 // The CSV's verdict.
 enum class Conclusion {
   Enough,          // at most 5% of the optima can remain unseen, and the
-                   // unseen share of the landing chance is at most 1%
+                   // unseen share of the landing chance is at most 0.1%
   RestartMore,     // neither
   LowerBoundOnly,  // the data cannot bound the number from above
 };
@@ -133,7 +133,11 @@ struct Recommendation {
 // The share of the optima that may remain unseen for `enough`, and the
 // unseen share of the landing chance it allows.
 inline constexpr double EnoughSeenShare = 0.95;
-inline constexpr double EnoughUnseenChance = 0.01;
+// 0.001 rather than 0.01: in the accuracy study, on real landscapes with
+// basins far smaller than 1/n, 56 of 9646 files would be enough at 0.01
+// with fewer than 90% of their optima seen (500 restarts, no singleton:
+// a bound of 0.006), and none at 0.001.
+inline constexpr double EnoughUnseenChance = 0.001;
 
 // The census is recommended only when it is at least this share of the
 // range's upper end (and the basins read equal).

@@ -292,9 +292,9 @@ TEST(Recommend, DecidesTheVerdictTheNumberAndHowTheBasinsTestReads) {
        BasinsReading::Uneven},
       // Equal basins not rejected by a test of power 0.9: the census.
       // Here also enough: the range allows 1% unseen, and qgamma(0.95, 4) /
-      // 5000 = 0.00155.
+      // 10000 = 0.000775.
       {"equal, powerful",
-       {5000, 990, 3, 990, 990, 1000, 1001.0, 993.0, 0.4, 0.9, 992.0},
+       {10000, 990, 3, 990, 990, 1000, 1001.0, 993.0, 0.4, 0.9, 992.0},
        Conclusion::Enough,
        BestMethod::Census,
        993,
@@ -302,7 +302,7 @@ TEST(Recommend, DecidesTheVerdictTheNumberAndHowTheBasinsTestReads) {
       // Equal basins read as such, but the range reaches 30% above the
       // census: a census more than 20% low would be inside it. The model.
       {"equal, census low in the range",
-       {5000, 990, 3, 990, 990, 1300, 1001.0, 993.0, 0.4, 0.9, 992.0},
+       {10000, 990, 3, 990, 990, 1300, 1001.0, 993.0, 0.4, 0.9, 992.0},
        Conclusion::RestartMore,
        BestMethod::Model,
        1001,
@@ -321,6 +321,14 @@ TEST(Recommend, DecidesTheVerdictTheNumberAndHowTheBasinsTestReads) {
        BestMethod::Model,
        1001,
        BasinsReading::Uneven},
+      // No singleton in 2000 restarts leaves up to qgamma(0.95, 1) / 2000 =
+      // 0.0015 of the landing chance unseen: above 0.001, not enough.
+      {"few restarts, no singleton",
+       {2000, 1000, 0, 1000, 1000, 1000, 1000.0, 1000.0, 0.5, 1, 1000.0},
+       Conclusion::RestartMore,
+       BestMethod::Census,
+       1000,
+       BasinsReading::Equal},
       // The range allows 6% unseen: not enough, whatever the coverage.
       {"range too wide",
        {20000, 1000, 0, 1000, 1000, 1064, 1001.0, 1000.0, 0.01, 1, 1000.0},
