@@ -27,6 +27,9 @@ constexpr long double DirectTolerance = 1e-12L;
 // The window of N about the estimate in which the top is sought.
 constexpr long double TopWindowLow = 0.9L;
 constexpr long double TopWindowHigh = 1.1L;
+// Maxima whose values agree to this (relative) are one maximum (as for
+// MaximiseNewton's starts).
+constexpr long double KnownMargin = 1e-9L;
 
 // Solves a x = b for n <= MaxParameters by elimination with partial
 // pivoting; false when a is singular.
@@ -142,22 +145,38 @@ struct ProfilePoint {
 
 class Profile {
  public:
-  Profile(ModelFitter& fitter, const FamilyFit& fit, const CutCounts& cut)
-      : fitter_(fitter), family_(fit.family), cut_(cut), box_(SearchBox(fit.family)) {}
+  Profile(ModelFitter& fitter, const FamilyFit& fit, const CutCounts& cut, bool starts_everywhere)
+      : fitter_(fitter),
+        family_(fit.family),
+        cut_(cut),
+        box_(SearchBox(fit.family)),
+        starts_everywhere_(starts_everywhere) {}
 
-  ProfilePoint At(long double n, const Vector& warm) {
+  // The maximum of h_N over theta, from `warm` (a neighbour's maximiser).
+  // A mixture's likelihood at fixed N has branches that the path from the
+  // neighbouring N need not follow; its starting points find them, the
+  // best wins. They are run at the first point of the profile, at k_tau
+  // (`all_starts`), and at every point when `starts_everywhere_`; else the
+  // maxima they reached apart from the best are followed from point to
+  // point, each from its last maximiser and cut short, as a start is, once
+  // its quadratic model says it cannot pass the warm maximum, and the
+  // starts are run again only where a followed branch reaches the warm
+  // maximum's value. Where they run, the point is the one they give: so
+  // the interval is the one of running them everywhere unless a branch
+  // appears between two points that no start met at the earlier one
+  // (compare_benchmark's files and the data sets show none).
+  ProfilePoint At(long double n, const Vector& warm, bool all_starts = false) {
+    const bool mixture = family_ == Family::Geometric2 || family_ == Family::Geometric3;
     FixedOptima objective(fitter_, family_, cut_, n);
     Maximum maximum = MaximiseNewton(objective, box_, warm);
-    // A mixture's likelihood at fixed N has branches that the path from
-    // the neighbouring N need not follow: its starting points too, the
-    // best wins.
-    if (family_ == Family::Geometric2 || family_ == Family::Geometric3) {
+    if (mixture && (all_starts || starts_everywhere_ || !followed_ || BranchMayPass(n, maximum))) {
       std::vector<Maximum> known = {maximum};
       for (const Vector& start : StartingPoints(family_, cut_.mean)) {
         const Maximum other = MaximiseNewton(objective, box_, start, &known);
         if (other.value > maximum.value) maximum = other;
         known.push_back(other);
       }
+      Follow(known, maximum);
     }
     ProfilePoint point;
     point.n = n;
@@ -174,6 +193,18 @@ class Profile {
     fitter_.Full(family_, cut_, n, maximum.theta, Order::Value, value, gradient, hessian, &by_n);
     point.slope = by_n.by_n;
     return point;
+  }
+
+  // Whether no starting point, run at `point.n`, passes `point.value`.
+  bool StartsConfirm(const ProfilePoint& point) {
+    FixedOptima objective(fitter_, family_, cut_, point.n);
+    std::vector<Maximum> known = {MaximiseNewton(objective, box_, point.theta)};
+    for (const Vector& start : StartingPoints(family_, cut_.mean)) {
+      const Maximum other = MaximiseNewton(objective, box_, start, &known);
+      if (other.value > point.value) return false;
+      known.push_back(other);
+    }
+    return true;
   }
 
   // An end found directly: the root of the d + 1 equations
@@ -283,18 +314,65 @@ class Profile {
   }
 
  private:
+  // Keeps the maxima of `found` that are finite and lie outside the
+  // quadratic reach of the best (as MaximiseNewton measures it), the
+  // branches to follow.
+  void Follow(const std::vector<Maximum>& found, const Maximum& best) {
+    const int d = ParameterCount(family_);
+    const long double margin = KnownMargin * std::max(1.0L, std::fabs(best.value));
+    branches_.clear();
+    followed_ = true;
+    for (const Maximum& other : found) {
+      if (!std::isfinite(other.value) || other.theta == best.theta) continue;
+      if (std::fabs(other.value - best.value) <= margin) continue;
+      long double distance = 0;
+      for (int i = 0; i < d; ++i) {
+        for (int j = 0; j < d; ++j) {
+          distance -= (other.theta[i] - best.theta[i]) * best.hessian[i][j] *
+                      (other.theta[j] - best.theta[j]);
+        }
+      }
+      if (distance >= 0 && distance < 1) continue;
+      branches_.push_back(other.theta);
+    }
+  }
+
+  // Whether a followed branch reaches `warm` (the maximum from the
+  // neighbour's maximiser) at `n`, where the starts' best could pass it;
+  // each branch moves on to where its search ended, and one that settles
+  // within KnownMargin below `warm` has joined its value (a limit on a
+  // ridge of the same fit) and is dropped, as the starts drop it.
+  bool BranchMayPass(long double n, const Maximum& warm) {
+    FixedOptima objective(fitter_, family_, cut_, n);
+    const std::vector<Maximum> known = {warm};
+    const long double margin = KnownMargin * std::max(1.0L, std::fabs(warm.value));
+    bool passes = false;
+    std::vector<Vector> kept;
+    for (const Vector& branch : branches_) {
+      const Maximum other = MaximiseNewton(objective, box_, branch, &known);
+      if (!(other.value < warm.value)) passes = true;
+      if (other.value < warm.value - margin) kept.push_back(other.theta);
+    }
+    branches_ = kept;
+    return passes;
+  }
+
   ModelFitter& fitter_;
   Family family_;
   const CutCounts& cut_;
   Box box_;
+  bool starts_everywhere_;
+  bool followed_ = false;
+  std::vector<Vector> branches_;
 };
 
-}  // namespace
+long double Cap(const CutCounts& cut) { return std::max(1e5L, 1000 * cut.seen); }
 
-long double ProfileCap(const CutCounts& cut) { return std::max(1e5L, 1000 * cut.seen); }
-
-ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& fit,
-                                          const CutCounts& cut) {
+// The interval; `decisive` receives the points of the profile that fixed
+// its ends: an end found directly, the first point beyond the cut on each
+// side, and the two points about each end.
+ProfileInterval Interval(ModelFitter& fitter, const FamilyFit& fit, const CutCounts& cut,
+                         bool starts_everywhere, std::vector<ProfilePoint>& decisive) {
   ProfileInterval interval;
   const long double k = cut.seen;
   if (!std::isfinite(fit.optima) || fit.optima > LargestProfiled) {
@@ -310,7 +388,7 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
   // it, not at it; where it lies beyond, the top is taken at the window's
   // edge).
   const int d = ParameterCount(fit.family);
-  const long double cap = ProfileCap(cut);
+  const long double cap = Cap(cut);
   JointOptima joint(fitter, fit.family, cut);
   Box box = SearchBox(fit.family);
   box.low[d] = std::max(k, TopWindowLow * fit.optima);
@@ -319,7 +397,7 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
   start[d] = fit.optima;
   const Maximum top = MaximiseNewton(joint, box, start);
   const long double cut_value = top.value - ChiSquare95Half;
-  Profile profile(fitter, fit, cut);
+  Profile profile(fitter, fit, cut, starts_everywhere);
   ProfilePoint peak;
   peak.n = top.theta[d];
   peak.theta = top.theta;
@@ -360,9 +438,10 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
   if (unbounded) {
     interval.high = Infinity;
   } else if (const std::optional<ProfilePoint> end =
-          profile.DirectEnd(predicted(upper_guess), cut_value, true, peak.n, cap)) {
+                 profile.DirectEnd(predicted(upper_guess), cut_value, true, peak.n, cap)) {
     interval.high = end->n;
     interval.theta_high = end->theta;
+    decisive.push_back(*end);
   } else {
     ProfilePoint inside = peak;
     long double distance = std::max(reach, peak.n * 1e-6L);
@@ -373,6 +452,7 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
       const ProfilePoint point = profile.At(n, inside.theta);
       if (point.value < cut_value) {
         outside = point;
+        decisive.push_back(point);
         bounded = true;
         break;
       }
@@ -382,6 +462,8 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
     }
     if (bounded) {
       const ProfilePoint end = profile.End(inside, outside, cut_value);
+      decisive.push_back(end);
+      decisive.push_back(inside);
       interval.high = end.n;
       interval.theta_high = inside.theta;
     } else {
@@ -389,7 +471,7 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
     }
   }
   // Lower end: k_tau itself when its profile is above the cut.
-  const ProfilePoint at_k = profile.At(k, fit.theta);
+  const ProfilePoint at_k = profile.At(k, fit.theta, true);
   if (at_k.value >= cut_value) {
     interval.low = k;
     return interval;
@@ -398,6 +480,7 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
   if (const std::optional<ProfilePoint> end =
           profile.DirectEnd(predicted(lower_guess), cut_value, false, peak.n, cap)) {
     interval.low = end->n;
+    decisive.push_back(*end);
     return interval;
   }
   ProfilePoint inside = peak;
@@ -409,12 +492,41 @@ ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& 
     const ProfilePoint point = profile.At(n, inside.theta);
     if (point.value < cut_value) {
       outside = point;
+      decisive.push_back(point);
       break;
     }
     inside = point;
     distance *= 2;
   }
-  interval.low = profile.End(inside, outside, cut_value).n;
+  const ProfilePoint end = profile.End(inside, outside, cut_value);
+  interval.low = end.n;
+  decisive.push_back(end);
+  decisive.push_back(inside);
+  return interval;
+}
+
+}  // namespace
+
+long double ProfileCap(const CutCounts& cut) { return Cap(cut); }
+
+ProfileInterval ProfileLikelihoodInterval(ModelFitter& fitter, const FamilyFit& fit,
+                                          const CutCounts& cut, bool starts_everywhere) {
+  std::vector<ProfilePoint> decisive;
+  const ProfileInterval interval = Interval(fitter, fit, cut, starts_everywhere, decisive);
+  // Where the starting points, run at a point that fixed an end, pass the
+  // maximum the search took there, a branch was missed on the way: the
+  // search is made again with the starts at every point.
+  if (starts_everywhere ||
+      !(fit.family == Family::Geometric2 || fit.family == Family::Geometric3)) {
+    return interval;
+  }
+  Profile profile(fitter, fit, cut, false);
+  for (const ProfilePoint& point : decisive) {
+    if (!profile.StartsConfirm(point)) {
+      decisive.clear();
+      return Interval(fitter, fit, cut, true, decisive);
+    }
+  }
   return interval;
 }
 
