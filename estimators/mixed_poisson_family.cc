@@ -199,9 +199,8 @@ void EvaluateGeometricMixture(int m, const Vector& theta, int32_t tau,
     }
     for (int l = 1; l < m; ++l) {
       for (int k = 1; k < m; ++k) {
-        term.second[m + l - 1][m + k - 1] = (l == k ? rho[l] - weight[l] : 0) -
-                                            rho[l] * weight[k] - weight[l] * rho[k] +
-                                            2 * weight[l] * weight[k];
+        term.second[m + l - 1][m + k - 1] = (l == k ? rho[l] - weight[l] : 0) - rho[l] * weight[k] -
+                                            weight[l] * rho[k] + 2 * weight[l] * weight[k];
       }
     }
   };

@@ -83,8 +83,8 @@ long double FewestRestarts(Reached reached) {
 // rate multiplied by t. The uncovered share falls with T; where it meets
 // 0.01 is found in ln T by the secant method within a bracket, and the
 // whole number beside it settled by FewestReaching.
-long double ModelRestarts(ModelFitter& fitter, Family family, const Vector& theta,
-                          int32_t tau, long double optima, int32_t n) {
+long double ModelRestarts(ModelFitter& fitter, Family family, const Vector& theta, int32_t tau,
+                          long double optima, int32_t n) {
   if (!std::isfinite(optima)) return Infinity;
   long double ln_share, ln_s0;
   fitter.Shares(family, tau, theta, ln_share, ln_s0);

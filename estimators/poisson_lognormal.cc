@@ -516,9 +516,8 @@ void PoissonLognormalQuadrature::Evaluate(long double mu, long double log_sigma,
   }
 
   // S1 over the nodes of counts 1 to tau, and its derivatives.
-  const long double positive =
-      setup.Sum(Setup::Positive, std::max(positive_first, setup.valid[Setup::Positive]),
-                setup.count - 1);
+  const long double positive = setup.Sum(
+      Setup::Positive, std::max(positive_first, setup.valid[Setup::Positive]), setup.count - 1);
   std::array<long double, MaxShift + 1> derivatives{};
   if (shift > 0) {
     const auto at_one = Differences(sums.data(), 1, shift - 1);
