@@ -244,7 +244,9 @@ const Quantity Quantities[] = {
      "C = exp(1.6449 sqrt(ln(1 + chao1_se^2 / (chao1 - k)^2)))",
      Chao1OneSided},
     {"at_least", Family::LowerBound, M, "frq-compare's at_least",
-     [](const Row& row) -> std::optional<Span> { return Span{row.models.at_least, Infinity}; }},
+     [](const Row& row) -> std::optional<Span> {
+       return Span{row.models.at_least, Infinity};
+     }},
     {"best if lower_bound_only", Family::LowerBound, M,
      "best (at_least) on the files whose verdict is lower_bound_only",
      [](const Row& row) -> std::optional<Span> {
@@ -529,8 +531,8 @@ void Study::MakeSimulatedFiles() {
                            std::string(Regimes[g].name)},
                           index);
             const auto thinness = static_cast<size_t>(ThinnessOf(files_.back().record));
-            by_thinness_.Add({static_cast<int>(thinness)}, {std::string(ThinnessName(static_cast<Thinness>(thinness)))},
-                             index);
+            by_thinness_.Add({static_cast<int>(thinness)},
+                             {std::string(ThinnessName(static_cast<Thinness>(thinness)))}, index);
           }
         }
       }
@@ -644,7 +646,8 @@ void Study::MakeRealFiles() {
         const auto thinness = static_cast<size_t>(ThinnessOf(file.record));
         file.truth.regime = std::string(ThinnessName(static_cast<Thinness>(thinness)));
         by_kind_.Add({static_cast<int>(landscape.kind), static_cast<int>(thinness)},
-                     {RealKinds[landscape.kind].name, std::string(ThinnessName(static_cast<Thinness>(thinness)))},
+                     {RealKinds[landscape.kind].name,
+                      std::string(ThinnessName(static_cast<Thinness>(thinness)))},
                      files_.size());
         files_.push_back(std::move(file));
       }
