@@ -37,8 +37,11 @@ constexpr long double BetterMargin = 3;
 constexpr long double ReferenceBoundsCoverage = 0.95L;
 //   bounded families within 2 of the best AIC are joined;
 constexpr long double AicWindow = 2;
-//   the reference is joined, when it passes its test, below C = 0.95;
-constexpr long double ReferenceJoinCoverage = 0.95L;
+//   the reference is joined, when it passes its test, below C = 0.98
+//   (below 0.95 instead, the simulated dense files of the accuracy study
+//   held M in 94.6% of them, 88% of the geometric ones of ratio 1000; at
+//   0.98, 95.5% and 93%, the median width 0.37 M against 0.40 M);
+constexpr long double ReferenceJoinCoverage = 0.98L;
 //   with no family other than the Poisson passing: from C = 0.9 the
 //   reference is joined when it passes, from C = 0.3 whether it passes or
 //   not, below that the range is unbounded.
