@@ -584,8 +584,18 @@ FamilyFit ModelFitter::Fit(Family family, const CutCounts& cut, const Vector* wa
   best.value = -Infinity;
   bool found = false;
   std::vector<Maximum> known;
+  std::optional<FirstSearch>& first_search = first_searches_[static_cast<int>(family)];
   for (const Vector& start : starts) {
-    const Maximum maximum = MaximiseNewton(objective, box, start, &known);
+    // The first search has no known maxima: it depends on the family, the
+    // counts and its start alone.
+    const bool first = known.empty() && !found;
+    const bool repeated = first && first_search && first_search->start == start &&
+                          first_search->tau == cut.tau && first_search->counts == cut.counts &&
+                          first_search->optima == cut.optima;
+    const Maximum maximum =
+        repeated ? first_search->maximum : MaximiseNewton(objective, box, start, &known);
+    if (first && !repeated)
+      first_search = FirstSearch{cut.tau, cut.counts, cut.optima, start, maximum};
     if (!found || maximum.value > best.value) {
       best = maximum;
       found = true;
