@@ -11,6 +11,7 @@
 // what one evaluation of each family costs).
 //
 //   compare_benchmark PATH-TO-frq-compare
+//   compare_benchmark --write-mixed DIRECTORY   (only writes the mixed files there, as .frq)
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -336,6 +337,15 @@ double RunCompare(const std::string& binary, const std::string& path,
 }
 
 int Main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--write-mixed") {
+    // The mixed files alone, for comparing frq-compare's rows between builds.
+    std::filesystem::create_directories(argv[2]);
+    for (const MixedFile& file : MixedFiles()) {
+      std::ofstream(std::filesystem::path(argv[2]) / (file.name + ".frq"), std::ios::binary)
+          << RecordFileText(file.record);
+    }
+    return 0;
+  }
   const std::vector<std::unique_ptr<FrequencyTable>> tables = Landscapes();
   std::vector<FrequencyClasses> records;
   for (const auto& table : tables) records.push_back(ClassesOfTable(*table));

@@ -139,9 +139,12 @@ void EvaluateNegativeBinomial(long double a, long double b, int32_t tau,
       trigamma -= 1 / (previous * previous);
       derivatives(x, digamma, trigamma, part);
     }
-    part.log = ln_zero + Ln(ratio);
     sum.Add(ratio, part.gradient, part.second, order);
-    if (next < counts.size() && counts[next] == x) out.points[next++] = part;
+    // The logarithm only where it is asked for: S1 needs the ratios alone.
+    if (next < counts.size() && counts[next] == x) {
+      part.log = ln_zero + Ln(ratio);
+      out.points[next++] = part;
+    }
   }
   sum.Finish(ln_zero, order, out.positive);
 }

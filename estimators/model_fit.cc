@@ -72,6 +72,29 @@ Vector CholeskySolve(const Matrix& l, int n, Vector b) {
 bool AtLow(const Vector& theta, const Box& box, int i) { return theta[i] <= box.low[i]; }
 bool AtHigh(const Vector& theta, const Box& box, int i) { return theta[i] >= box.high[i]; }
 
+// Adds weight times a term's gradient to `gradient` and, for the Hessian,
+// weight (e - g g') to the upper triangle of `hessian` (j >= i). Every
+// family gives e symmetric to the bit (each off-diagonal entry is formed
+// once and copied, or by a formula symmetric in its two indices), and
+// g_i g_j = g_j g_i, so the lower triangle, summed in the same order, would
+// hold the same values: Mirror copies it once the terms are added.
+void AddTerm(int dimension, long double weight, const LogTerm& term, Order order, Vector& gradient,
+             Matrix& hessian) {
+  for (int i = 0; i < dimension; ++i) {
+    gradient[i] += weight * term.gradient[i];
+    if (order != Order::Hessian) continue;
+    for (int j = i; j < dimension; ++j) {
+      hessian[i][j] += weight * (term.second[i][j] - term.gradient[i] * term.gradient[j]);
+    }
+  }
+}
+
+void Mirror(int dimension, Matrix& hessian) {
+  for (int i = 0; i < dimension; ++i) {
+    for (int j = 0; j < i; ++j) hessian[i][j] = hessian[j][i];
+  }
+}
+
 }  // namespace
 
 bool LimitIsInfinite(FitLimit limit) {
@@ -393,17 +416,11 @@ void ModelFitter::Conditional(Family family, const CutCounts& cut, const Vector&
   if (order == Order::Value) return;
   gradient = {};
   hessian = {};
-  auto add = [&](long double weight, const LogTerm& term) {
-    for (int i = 0; i < n; ++i) {
-      gradient[i] += weight * term.gradient[i];
-      if (order != Order::Hessian) continue;
-      for (int j = 0; j < n; ++j) {
-        hessian[i][j] += weight * (term.second[i][j] - term.gradient[i] * term.gradient[j]);
-      }
-    }
-  };
-  for (size_t c = 0; c < cut.counts.size(); ++c) add(cut.optima[c], terms_.points[c]);
-  add(-cut.seen, terms_.positive);
+  for (size_t c = 0; c < cut.counts.size(); ++c) {
+    AddTerm(n, cut.optima[c], terms_.points[c], order, gradient, hessian);
+  }
+  AddTerm(n, -cut.seen, terms_.positive, order, gradient, hessian);
+  Mirror(n, hessian);
 }
 
 void ModelFitter::Full(Family family, const CutCounts& cut, long double n, const Vector& theta,
@@ -433,25 +450,21 @@ void ModelFitter::Full(Family family, const CutCounts& cut, long double n, const
   for (int i = 0; i < dimension; ++i) {
     s0.gradient[i] =
         zero_share * terms_.zero.gradient[i] + positive_share * terms_.positive.gradient[i];
-    for (int j = 0; j < dimension; ++j) {
+    if (order != Order::Hessian) continue;
+    // The upper triangle: all AddTerm reads.
+    for (int j = i; j < dimension; ++j) {
       s0.second[i][j] =
           zero_share * terms_.zero.second[i][j] + positive_share * terms_.positive.second[i][j];
     }
   }
   gradient = {};
   hessian = {};
-  auto add = [&](long double weight, const LogTerm& term) {
-    for (int i = 0; i < dimension; ++i) {
-      gradient[i] += weight * term.gradient[i];
-      if (order != Order::Hessian) continue;
-      for (int j = 0; j < dimension; ++j) {
-        hessian[i][j] += weight * (term.second[i][j] - term.gradient[i] * term.gradient[j]);
-      }
-    }
-  };
-  add(n - k, terms_.zero);
-  for (size_t c = 0; c < cut.counts.size(); ++c) add(cut.optima[c], terms_.points[c]);
-  add(-n, s0);
+  AddTerm(dimension, n - k, terms_.zero, order, gradient, hessian);
+  for (size_t c = 0; c < cut.counts.size(); ++c) {
+    AddTerm(dimension, cut.optima[c], terms_.points[c], order, gradient, hessian);
+  }
+  AddTerm(dimension, -n, s0, order, gradient, hessian);
+  Mirror(dimension, hessian);
   if (by_n) {
     for (int i = 0; i < dimension; ++i) {
       by_n->by_n_theta[i] = terms_.zero.gradient[i] - s0.gradient[i];
@@ -571,8 +584,18 @@ FamilyFit ModelFitter::Fit(Family family, const CutCounts& cut, const Vector* wa
   best.value = -Infinity;
   bool found = false;
   std::vector<Maximum> known;
+  std::optional<FirstSearch>& first_search = first_searches_[static_cast<int>(family)];
   for (const Vector& start : starts) {
-    const Maximum maximum = MaximiseNewton(objective, box, start, &known);
+    // The first search has no known maxima: it depends on the family, the
+    // counts and its start alone.
+    const bool first = known.empty() && !found;
+    const bool repeated = first && first_search && first_search->start == start &&
+                          first_search->tau == cut.tau && first_search->counts == cut.counts &&
+                          first_search->optima == cut.optima;
+    const Maximum maximum =
+        repeated ? first_search->maximum : MaximiseNewton(objective, box, start, &known);
+    if (first && !repeated)
+      first_search = FirstSearch{cut.tau, cut.counts, cut.optima, start, maximum};
     if (!found || maximum.value > best.value) {
       best = maximum;
       found = true;

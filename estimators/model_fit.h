@@ -152,6 +152,17 @@ class ModelFitter {
   FamilyEvaluator evaluator_;
   PmfTerms terms_;
   std::vector<int32_t> all_counts_;
+  // The last search Fit made from its first start, by family: the same
+  // start on the same counts (the warm start of a cut fitted again from
+  // every start) reaches the same maximum, taken from here.
+  struct FirstSearch {
+    int32_t tau = 0;
+    std::vector<int32_t> counts;
+    std::vector<long double> optima;
+    Vector start{};
+    Maximum maximum;
+  };
+  std::optional<FirstSearch> first_searches_[6];
 };
 
 // The starting points of a family for counts whose mean is `mean`: with
