@@ -307,8 +307,8 @@ long double RestartsForCoverage(std::vector<ChanceClass> classes) {
 }
 
 ModelColumns EstimateModelColumns(const FrequencyClasses& record,
-                                  std::optional<long double> coverage_estimate,
-                                  ModelFitter& fitter) {
+                                  std::optional<long double> coverage_estimate, ModelFitter& fitter,
+                                  bool profile_every_passing) {
   ModelColumns columns;
   const long double n = record.n;
   const long double k = record.k;
@@ -374,9 +374,27 @@ ModelColumns EstimateModelColumns(const FrequencyClasses& record,
 
   // The passing fits with their intervals, the chosen model, and the
   // reference at the chosen cut (or the smallest, when none passes).
+  //
+  // A passing family other than the Poisson whose AIC is more than
+  // AicWindow above the least AIC among them is profiled only where its
+  // interval can matter. It cannot when a family of that least AIC,
+  // A, is bounded and no unbounded family within AicWindow of A forces
+  // the range open: then RangeOf's lowest bounded AIC is A, its test of
+  // unbounded families (AIC at most A + UnboundedMargin or A -
+  // BetterMargin, both at most A) looks only at families of AIC A, the
+  // range joins the bounded families of AIC up to A + AicWindow, and the
+  // model chosen has the least AIC of all. The range and every column
+  // are then those of the profiles of all of them; where the condition
+  // fails, the others are profiled too.
   std::vector<ProfiledFit> passing;
+  std::vector<const FamilyFit*> later;  // passing, not yet profiled
+  long double least_rich_aic = Infinity;
   for (const FamilyFit& fit : chosen) {
-    if (!fit.Passes()) continue;
+    if (fit.Passes() && fit.family != Family::Poisson) {
+      least_rich_aic = std::min(least_rich_aic, fit.aic);
+    }
+  }
+  auto profile = [&](const FamilyFit& fit) {
     // A Poisson limit is profiled as the Poisson fit it stands for.
     FamilyFit profiled_as = fit;
     if (fit.limit == FitLimit::NbIsPoisson || fit.limit == FitLimit::PlnIsPoisson) {
@@ -389,7 +407,38 @@ ModelColumns EstimateModelColumns(const FrequencyClasses& record,
     }
     ProfiledFit profiled = Profiled(fitter, profiled_as, chosen_cut, record.n);
     profiled.fit = fit;
-    passing.push_back(profiled);
+    return profiled;
+  };
+  for (const FamilyFit& fit : chosen) {
+    if (!fit.Passes()) continue;
+    if (!profile_every_passing && fit.family != Family::Poisson &&
+        fit.aic > least_rich_aic + AicWindow) {
+      later.push_back(&fit);
+      continue;
+    }
+    passing.push_back(profile(fit));
+  }
+  if (!later.empty()) {
+    bool least_bounded = false;
+    bool forced_open = false;
+    for (const ProfiledFit& fit : passing) {
+      if (fit.fit.family == Family::Poisson || fit.fit.aic != least_rich_aic) continue;
+      if (std::isfinite(fit.high)) least_bounded = true;
+    }
+    for (const ProfiledFit& fit : passing) {
+      if (fit.fit.family == Family::Poisson || std::isfinite(fit.high)) continue;
+      // An unbounded family of the least AIC may open the range below
+      // coverage 0.96 (where its AIC is compared with A + UnboundedMargin
+      // or A - BetterMargin): then every family is profiled.
+      if (fit.fit.aic <= least_rich_aic && coverage < BetterCoverage) forced_open = true;
+    }
+    if (!least_bounded || forced_open) {
+      // Profiled in the order of the fits, as without the shortcut.
+      passing.clear();
+      for (const FamilyFit& fit : chosen) {
+        if (fit.Passes()) passing.push_back(profile(fit));
+      }
+    }
   }
   if (!passing.empty()) {
     const ProfiledFit* best = &passing.front();

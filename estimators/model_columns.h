@@ -61,9 +61,12 @@ struct ModelColumns {
 };
 
 // The coverage is frq-compare's (none for n = 1: no rule then bounds the
-// range). Uses `fitter`'s working memory.
+// range). Uses `fitter`'s working memory. `profile_every_passing` profiles
+// every family that passes, the straightforward way the shortcut (a
+// family whose interval cannot matter left unprofiled) is held to.
 ModelColumns EstimateModelColumns(const FrequencyClasses& record,
-                                  std::optional<long double> coverage, ModelFitter& fitter);
+                                  std::optional<long double> coverage, ModelFitter& fitter,
+                                  bool profile_every_passing = false);
 
 // The fewest restarts m >= 1 after which the expected coverage
 // sum p_i (1 - (1 - p_i)^m) / sum p_i reaches 0.99, for chances p_i given

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "estimators/chao1.h"
 #include "estimators/model_fit.h"
 #include "input/frequency_classes.h"
+#include "testing/landscapes.h"
+#include "testing/study_landscapes.h"
 
 namespace frq {
 namespace {
@@ -117,6 +120,56 @@ TEST(EstimateModelColumns, AtLeastIsChao1sOneSidedLowerEnd) {
 // optimum of chance 0.5 and ten of 0.001, whose coverage is
 // (0.5 (1 - 0.5^m) + 0.01 (1 - 0.999^m)) / 0.51: 0.9899999917 at m = 673,
 // 0.9900099218 at m = 674 (mpmath).
+// A family whose AIC lies more than 2 above the best of the others is left
+// unprofiled where its interval cannot change the range: every column is
+// then the very one that profiling every passing family gives, on 300
+// simulated records of uneven basins, sparse to dense.
+TEST(EstimateModelColumns, LeavingAFamilyUnprofiledChangesNoColumn) {
+  ModelFitter fast, plain;
+  const auto evaluations = [](ModelFitter& fitter) {
+    int64_t total = 0;
+    for (const Family family :
+         {Family::Poisson, Family::NegativeBinomial, Family::Geometric2, Family::Geometric3,
+          Family::PoissonLognormal, Family::FixedSizeNegativeBinomial}) {
+      total += fitter.Evaluator().Evaluations(family);
+    }
+    return total;
+  };
+  int shortened = 0;  // records where the shortcut left a family unprofiled
+  uint64_t seed = 1;
+  for (const double share : {0.3, 1.0, 3.0}) {
+    for (int replicate = 0; replicate < 25; ++replicate) {
+      for (const std::vector<double>& weights :
+           {test::ZipfWeights(300, 1.5), test::GeometricWeights(300, 1000),
+            test::LogNormalWeights(300, 2, seed), test::ZipfWeights(300, 1)}) {
+        const auto n = static_cast<int32_t>(share * 300);
+        const FrequencyClasses record = test::SimulateClasses(weights, n, ++seed);
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        const int64_t fast_before = evaluations(fast), plain_before = evaluations(plain);
+        const ModelColumns a = EstimateModelColumns(record, Coverage(record), fast);
+        const ModelColumns b = EstimateModelColumns(record, Coverage(record), plain, true);
+        if (evaluations(fast) - fast_before < evaluations(plain) - plain_before) ++shortened;
+        EXPECT_EQ(a.no_model, b.no_model);
+        EXPECT_EQ(a.at_least, b.at_least);
+        EXPECT_EQ(a.range_low, b.range_low);
+        EXPECT_EQ(a.range_high, b.range_high);
+        EXPECT_EQ(a.extra_c99, b.extra_c99);
+        EXPECT_EQ(a.extra_c99_high, b.extra_c99_high);
+        ASSERT_EQ(a.model.has_value(), b.model.has_value());
+        if (a.model) {
+          EXPECT_EQ(a.model->fit.family, b.model->fit.family);
+          EXPECT_EQ(a.model->fit.tau, b.model->fit.tau);
+          EXPECT_EQ(a.model->fit.estimate, b.model->fit.estimate);
+          EXPECT_EQ(a.model->low, b.model->low);
+          EXPECT_EQ(a.model->high, b.model->high);
+        }
+      }
+    }
+  }
+  // The shortcut is taken, so the comparison is not vacuous.
+  EXPECT_GT(shortened, 20);
+}
+
 TEST(RestartsForCoverage, FewestRestartsReachingCoverage99) {
   struct Case {
     std::vector<ChanceClass> classes;
