@@ -20,14 +20,9 @@ namespace {
 
 constexpr long double Infinity = std::numeric_limits<long double>::infinity();
 
-FrequencyClasses Record(int32_t n, std::vector<std::pair<int32_t, int32_t>> counts) {
-  FrequencyClasses record;
-  record.n = n;
-  for (const auto& [visits, optima] : counts) {
-    record.classes.push_back({visits, optima});
-    record.k += optima;
-  }
-  return record;
+// The record the reader makes of these (multiplicity, count) lines.
+FrequencyClasses Record(int32_t n, const std::vector<std::pair<int32_t, int32_t>>& counts) {
+  return test::ClassesOf(n, counts);
 }
 
 std::optional<long double> Coverage(const FrequencyClasses& record) {

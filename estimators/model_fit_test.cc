@@ -13,20 +13,16 @@
 #include "estimators/ext_math.h"
 #include "estimators/model_profile.h"
 #include "input/frequency_classes.h"
+#include "testing/landscapes.h"
 
 namespace frq {
 namespace {
 
 constexpr long double Infinity = std::numeric_limits<long double>::infinity();
 
-FrequencyClasses Record(int32_t n, std::vector<std::pair<int32_t, int32_t>> counts) {
-  FrequencyClasses record;
-  record.n = n;
-  for (const auto& [visits, optima] : counts) {
-    record.classes.push_back({visits, optima});
-    record.k += optima;
-  }
-  return record;
+// The record the reader makes of these (multiplicity, count) lines.
+FrequencyClasses Record(int32_t n, const std::vector<std::pair<int32_t, int32_t>>& counts) {
+  return test::ClassesOf(n, counts);
 }
 
 // The three records of the reference values, each with its cut.
