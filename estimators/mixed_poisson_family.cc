@@ -192,7 +192,13 @@ void EvaluateGeometricMixture(int m, const Vector& theta, int32_t tau,
     }
     for (int l = 1; l < m; ++l) term.gradient[m + l - 1] = rho[l] - weight[l];
     if (order != Order::Hessian) return;
-    term.second = {};
+    // Every entry within the dimension is written below but those between
+    // two means, which are 0: the others are never read.
+    for (int j = 0; j < m; ++j) {
+      for (int k = 0; k < m; ++k) {
+        if (k != j) term.second[j][k] = 0;
+      }
+    }
     for (int j = 0; j < m; ++j) {
       term.second[j][j] = rho[j] * (u[j] * u[j] - (x + 1) * q[j] * one_minus_q[j]);
       for (int l = 1; l < m; ++l) {
