@@ -134,16 +134,19 @@ void EvaluateNegativeBinomial(long double a, long double b, int32_t tau,
   for (int32_t x = 1; x <= tau; ++x) {
     const long double previous = r + (x - 1);
     ratio = ratio * previous * share / x;
+    // A count asked for is formed in its place in `out`.
+    const bool asked = next < counts.size() && counts[next] == x;
+    LogTerm& term = asked ? out.points[next] : part;
     if (order != Order::Value) {
       digamma += 1 / previous;
       trigamma -= 1 / (previous * previous);
-      derivatives(x, digamma, trigamma, part);
+      derivatives(x, digamma, trigamma, term);
     }
-    sum.Add(ratio, part.gradient, part.second, order);
+    sum.Add(ratio, term.gradient, term.second, order);
     // The logarithm only where it is asked for: S1 needs the ratios alone.
-    if (next < counts.size() && counts[next] == x) {
-      part.log = ln_zero + Ln(ratio);
-      out.points[next++] = part;
+    if (asked) {
+      term.log = ln_zero + Ln(ratio);
+      ++next;
     }
   }
   sum.Finish(ln_zero, order, out.positive);
