@@ -134,16 +134,19 @@ void EvaluateNegativeBinomial(long double a, long double b, int32_t tau,
   for (int32_t x = 1; x <= tau; ++x) {
     const long double previous = r + (x - 1);
     ratio = ratio * previous * share / x;
+    // A count asked for is formed in its place in `out`.
+    const bool asked = next < counts.size() && counts[next] == x;
+    LogTerm& term = asked ? out.points[next] : part;
     if (order != Order::Value) {
       digamma += 1 / previous;
       trigamma -= 1 / (previous * previous);
-      derivatives(x, digamma, trigamma, part);
+      derivatives(x, digamma, trigamma, term);
     }
-    sum.Add(ratio, part.gradient, part.second, order);
+    sum.Add(ratio, term.gradient, term.second, order);
     // The logarithm only where it is asked for: S1 needs the ratios alone.
-    if (next < counts.size() && counts[next] == x) {
-      part.log = ln_zero + Ln(ratio);
-      out.points[next++] = part;
+    if (asked) {
+      term.log = ln_zero + Ln(ratio);
+      ++next;
     }
   }
   sum.Finish(ln_zero, order, out.positive);
@@ -179,22 +182,30 @@ void EvaluateGeometricMixture(int m, const Vector& theta, int32_t tau,
   //   (d^2 p)/p: (a_j, a_j): rho_j (u_j^2 - (x + 1) q_j (1 - q_j)),
   //              (a_j, beta_l): rho_j u_j ([j = l] - w_l),
   //              (beta_l, beta_k): [l = k] (rho_l - w_l) - rho_l w_k - w_l rho_k + 2 w_l w_k.
-  auto term_at = [&](int32_t x, const long double c[3], LogTerm& term) {
+  // At the count x of c: u[j] = u_j and, for the Hessian, v[j] = u_j^2 -
+  // (x + 1) q_j (1 - q_j), the very values the sums over x add.
+  auto term_at = [&](const long double c[3], const long double u[3], const long double v[3],
+                     LogTerm& term) {
     long double p = 0;
     for (int j = 0; j < m; ++j) p += c[j];
     term.log = Ln(p);
     if (order == Order::Value) return;
-    long double rho[3], u[3];
+    long double rho[3];
     for (int j = 0; j < m; ++j) {
       rho[j] = c[j] / p;
-      u[j] = x - (x + 1) * q[j];
       term.gradient[j] = rho[j] * u[j];
     }
     for (int l = 1; l < m; ++l) term.gradient[m + l - 1] = rho[l] - weight[l];
     if (order != Order::Hessian) return;
-    term.second = {};
+    // Every entry within the dimension is written below but those between
+    // two means, which are 0: the others are never read.
     for (int j = 0; j < m; ++j) {
-      term.second[j][j] = rho[j] * (u[j] * u[j] - (x + 1) * q[j] * one_minus_q[j]);
+      for (int k = 0; k < m; ++k) {
+        if (k != j) term.second[j][k] = 0;
+      }
+    }
+    for (int j = 0; j < m; ++j) {
+      term.second[j][j] = rho[j] * v[j];
       for (int l = 1; l < m; ++l) {
         term.second[j][m + l - 1] = term.second[m + l - 1][j] =
             rho[j] * u[j] * ((j == l ? 1 : 0) - weight[l]);
@@ -207,9 +218,13 @@ void EvaluateGeometricMixture(int m, const Vector& theta, int32_t tau,
       }
     }
   };
-  long double c[3];
-  for (int j = 0; j < m; ++j) c[j] = base[j];
-  term_at(0, c, out.zero);
+  long double c[3], u[3], v[3];
+  for (int j = 0; j < m; ++j) {
+    c[j] = base[j];
+    u[j] = 0 - (0 + 1) * q[j];
+    v[j] = u[j] * u[j] - (0 + 1) * q[j] * one_minus_q[j];
+  }
+  term_at(c, u, v, out.zero);
   out.points.resize(counts.size());
   // S1 by components: with C_j = sum over x of c_j(x), U_j = sum c_j(x)
   // u_jx and V_j = sum c_j(x) (u_jx^2 - (x + 1) q_j (1 - q_j)),
@@ -225,11 +240,13 @@ void EvaluateGeometricMixture(int m, const Vector& theta, int32_t tau,
       c[j] *= q[j];
       sum_c[j] += c[j];
       if (order == Order::Value) continue;
-      const long double u = x - (x + 1) * q[j];
-      sum_u[j] += c[j] * u;
-      if (order == Order::Hessian) sum_v[j] += c[j] * (u * u - (x + 1) * q[j] * one_minus_q[j]);
+      u[j] = x - (x + 1) * q[j];
+      sum_u[j] += c[j] * u[j];
+      if (order != Order::Hessian) continue;
+      v[j] = u[j] * u[j] - (x + 1) * q[j] * one_minus_q[j];
+      sum_v[j] += c[j] * v[j];
     }
-    if (next < counts.size() && counts[next] == x) term_at(x, c, out.points[next++]);
+    if (next < counts.size() && counts[next] == x) term_at(c, u, v, out.points[next++]);
   }
   long double total_c = 0;
   for (int j = 0; j < m; ++j) total_c += sum_c[j];

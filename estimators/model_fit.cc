@@ -89,6 +89,15 @@ void AddTerm(int dimension, long double weight, const LogTerm& term, Order order
   }
 }
 
+// Whether a and b hold the same values, zeros of the same sign (an
+// evaluation may tell -0 from 0).
+bool SameValues(const Vector& a, const Vector& b) {
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (!(a[i] == b[i]) || std::signbit(a[i]) != std::signbit(b[i])) return false;
+  }
+  return true;
+}
+
 void Mirror(int dimension, Matrix& hessian) {
   for (int i = 0; i < dimension; ++i) {
     for (int j = 0; j < i; ++j) hessian[i][j] = hessian[j][i];
@@ -404,6 +413,7 @@ FitLimit LimitAt(Family family, const Vector& theta) {
 
 void ModelFitter::Conditional(Family family, const CutCounts& cut, const Vector& theta, Order order,
                               long double& value, Vector& gradient, Matrix& hessian) {
+  full_key_.held = false;
   evaluator_.Evaluate(family, theta, cut.tau, cut.counts, false, order, terms_);
   const int n = ParameterCount(family);
   value = 0;
@@ -423,10 +433,27 @@ void ModelFitter::Conditional(Family family, const CutCounts& cut, const Vector&
   Mirror(n, hessian);
 }
 
+void ModelFitter::EvaluateFull(Family family, const CutCounts& cut, const Vector& theta,
+                               Order order) {
+  FullKey& key = full_key_;
+  if (key.held && key.family == family && SameValues(key.theta, theta) && key.tau == cut.tau &&
+      key.order == order && key.counts == cut.counts) {
+    return;
+  }
+  key.held = false;
+  evaluator_.Evaluate(family, theta, cut.tau, cut.counts, true, order, terms_);
+  key.family = family;
+  key.theta = theta;
+  key.tau = cut.tau;
+  key.counts.assign(cut.counts.begin(), cut.counts.end());
+  key.order = order;
+  key.held = true;
+}
+
 void ModelFitter::Full(Family family, const CutCounts& cut, long double n, const Vector& theta,
                        Order order, long double& value, Vector& gradient, Matrix& hessian,
                        FullDerivatives* by_n) {
-  evaluator_.Evaluate(family, theta, cut.tau, cut.counts, true, order, terms_);
+  EvaluateFull(family, cut, theta, order);
   const int dimension = ParameterCount(family);
   const long double k = cut.seen;
   // S0 = p(0) + S1, by the shares of its two parts.
@@ -474,6 +501,7 @@ void ModelFitter::Full(Family family, const CutCounts& cut, long double n, const
 
 void ModelFitter::Shares(Family family, int32_t tau, const Vector& theta,
                          long double& ln_unseen_share, long double& ln_s0) {
+  full_key_.held = false;
   evaluator_.Evaluate(family, theta, tau, {}, true, Order::Value, terms_);
   const long double ln_p0 = terms_.zero.log;
   const long double ln_s1 = terms_.positive.log;
@@ -494,6 +522,7 @@ long double ModelFitter::LnPmfOneScaled(Family family, const Vector& theta, long
       scaled[0] += shift;
   }
   const int32_t one[] = {1};
+  full_key_.held = false;
   evaluator_.Evaluate(family, scaled, 1, one, false, Order::Value, terms_);
   return terms_.points[0].log;
 }
@@ -502,6 +531,7 @@ std::vector<long double> ModelFitter::Expected(Family family, const CutCounts& c
                                                const Vector& theta) {
   all_counts_.resize(static_cast<size_t>(cut.tau));
   for (int32_t x = 1; x <= cut.tau; ++x) all_counts_[static_cast<size_t>(x - 1)] = x;
+  full_key_.held = false;
   evaluator_.Evaluate(family, theta, cut.tau, all_counts_, false, Order::Value, terms_);
   std::vector<long double> expected(static_cast<size_t>(cut.tau));
   for (int32_t x = 1; x <= cut.tau; ++x) {

@@ -149,8 +149,23 @@ class ModelFitter {
   FamilyEvaluator& Evaluator() { return evaluator_; }
 
  private:
+  // Evaluates into terms_ what Full reads, unless terms_ already holds
+  // that very evaluation (the same family, theta, cut and order: a profile
+  // point searched from its neighbour's maximiser, at another N).
+  void EvaluateFull(Family family, const CutCounts& cut, const Vector& theta, Order order);
+
   FamilyEvaluator evaluator_;
   PmfTerms terms_;
+  // What terms_ holds when `held`: an evaluation of Full's.
+  struct FullKey {
+    bool held = false;
+    Family family = Family::Poisson;
+    Vector theta{};
+    int32_t tau = 0;
+    std::vector<int32_t> counts;
+    Order order = Order::Value;
+  };
+  FullKey full_key_;
   std::vector<int32_t> all_counts_;
   // The last search Fit made from its first start, by family: the same
   // start on the same counts (the warm start of a cut fitted again from

@@ -251,5 +251,53 @@ TEST(ModelFit, BoundaryMaximaAreReportedAsLimits) {
   }
 }
 
+// Full at a theta it evaluated last, at another N or after evaluations of
+// other kinds, gives the bits a fitter evaluating it afresh gives.
+TEST(ModelFit, FullAtTheSameThetaAgainMatchesAFreshEvaluation) {
+  const CutCounts cut = CutAt(R2().record, R2().tau);
+  for (const Family family : {Family::NegativeBinomial, Family::Geometric3,
+                              Family::PoissonLognormal, Family::FixedSizeNegativeBinomial}) {
+    const Vector theta = StartingPoints(family, cut.mean)[0];
+    Vector other = theta;
+    other[0] += 0.25L;
+    struct Result {
+      long double value = 0;
+      Vector gradient{};
+      Matrix hessian{};
+      ModelFitter::FullDerivatives by_n;
+    };
+    auto full = [&](ModelFitter& fitter, const Vector& at, long double n, Order order) {
+      Result r;
+      fitter.Full(family, cut, n, at, order, r.value, r.gradient, r.hessian, &r.by_n);
+      return r;
+    };
+    auto expect_same = [&](const Result& a, const Result& b) {
+      EXPECT_EQ(a.value, b.value) << FamilyName(family);
+      EXPECT_EQ(a.gradient, b.gradient) << FamilyName(family);
+      EXPECT_EQ(a.hessian, b.hessian) << FamilyName(family);
+      EXPECT_EQ(a.by_n.by_n, b.by_n.by_n) << FamilyName(family);
+      EXPECT_EQ(a.by_n.by_n_theta, b.by_n.by_n_theta) << FamilyName(family);
+    };
+    ModelFitter reused;
+    full(reused, theta, 600, Order::Gradient);
+    ModelFitter fresh_n;
+    expect_same(full(reused, theta, 700, Order::Gradient),
+                full(fresh_n, theta, 700, Order::Gradient));
+    ModelFitter fresh_order;
+    expect_same(full(reused, theta, 700, Order::Hessian),
+                full(fresh_order, theta, 700, Order::Hessian));
+    long double value;
+    Vector gradient{};
+    Matrix hessian{};
+    reused.Conditional(family, cut, other, Order::Hessian, value, gradient, hessian);
+    ModelFitter fresh_after;
+    expect_same(full(reused, theta, 700, Order::Hessian),
+                full(fresh_after, theta, 700, Order::Hessian));
+    ModelFitter fresh_other;
+    expect_same(full(reused, other, 700, Order::Hessian),
+                full(fresh_other, other, 700, Order::Hessian));
+  }
+}
+
 }  // namespace
 }  // namespace frq

@@ -108,12 +108,10 @@ class JointOptima : public Objective {
   }
   // The curvature of the profile in N at a joint maximum, the Schur
   // complement -(H_NN - H_N,theta H_theta,theta^-1 H_theta,N), and the
-  // slope of the inner maximiser, d theta / dN = -H_theta,theta^-1 H_theta,N.
-  long double ProfileCurvature(const Vector& point, Vector& theta_slope) {
-    long double value;
-    Vector gradient{};
-    Matrix hessian{};
-    Evaluate(point, Order::Hessian, value, gradient, hessian);
+  // slope of the inner maximiser, d theta / dN = -H_theta,theta^-1 H_theta,N,
+  // from the maximum's Hessian (MaximiseNewton's, evaluated at its theta).
+  long double ProfileCurvature(const Maximum& top, Vector& theta_slope) {
+    const Matrix& hessian = top.hessian;
     Vector b{};
     for (int i = 0; i < d_; ++i) b[i] = hessian[i][d_];
     Vector y{};
@@ -406,7 +404,7 @@ ProfileInterval Interval(ModelFitter& fitter, const FamilyFit& fit, const CutCou
   // unless the top lies at an edge of its window, curvature c) meets the
   // cut on either side, and the inner maximiser there.
   Vector theta_slope{};
-  const long double curvature = joint.ProfileCurvature(top.theta, theta_slope);
+  const long double curvature = joint.ProfileCurvature(top, theta_slope);
   long double top_slope;
   {
     long double value;

@@ -336,16 +336,17 @@ struct PoissonLognormalQuadrature::Setup {
   // terms are at least Negligible of the mode's (and one more at each
   // end), summed from the mode outwards.
   long double BandSum(int32_t x, size_t mode, size_t skip) const {
-    const long double* row = rows[x] - origins[x];
+    // Row x at node first + at is row[at spacing].
+    const long double* row = rows[x] + (first * spacing - origins[x]);
     const long double* weight = values->weight.data();
-    auto term = [&](size_t at) {
-      return row[(first + static_cast<int64_t>(at)) * spacing] * weight[at];
-    };
+    const auto stride = static_cast<size_t>(spacing);
+    auto term = [&](size_t at) { return row[at * stride] * weight[at]; };
     const long double peak = term(mode);
     long double sum = peak;
     const long double floor = peak * Negligible;
     if (floor > 0) {
-      for (size_t at = mode; at >= valid[x] + skip;) {
+      const size_t lowest = valid[x] + skip;
+      for (size_t at = mode; at >= lowest;) {
         at -= skip;
         const long double value = term(at);
         sum += value;
