@@ -162,12 +162,8 @@ void EvaluateNegativeBinomial(long double a, long double b, int32_t tau,
 // sum rho_j (D2 ln c_j + D ln c_j D ln c_j').
 void EvaluateGeometricMixture(int m, const Vector& theta, int32_t tau,
                               std::span<const int32_t> counts, Order order, PmfTerms& out) {
-  long double beta[3] = {0, 0, 0};
-  for (int j = 1; j < m; ++j) beta[j] = theta[m + j - 1];
-  const long double top = *std::max_element(beta, beta + m);
   long double weight[3];
-  long double total = 0;
-  for (int j = 0; j < m; ++j) total += weight[j] = Exp(beta[j] - top);
+  const long double total = GeometricMixtureWeights(m, theta, weight);
   long double q[3], one_minus_q[3], base[3];
   for (int j = 0; j < m; ++j) {
     weight[j] /= total;
@@ -281,6 +277,15 @@ void EvaluateGeometricMixture(int m, const Vector& theta, int32_t tau,
 }
 
 }  // namespace
+
+long double GeometricMixtureWeights(int m, const Vector& theta, long double weight[3]) {
+  long double beta[3] = {0, 0, 0};
+  for (int j = 1; j < m; ++j) beta[j] = theta[m + j - 1];
+  const long double top = *std::max_element(beta, beta + m);
+  long double total = 0;
+  for (int j = 0; j < m; ++j) total += weight[j] = Exp(beta[j] - top);
+  return total;
+}
 
 std::string_view FamilyName(Family family) {
   switch (family) {

@@ -53,6 +53,11 @@ using Matrix = std::array<Vector, MaxParameters>;
 
 // "pois", "nb", "geo2", "geo3", "pln", "nb_fixed".
 std::string_view FamilyName(Family family);
+
+// The unnormalised weights e^(beta_j - max beta) of an m-component
+// geometric mixture (beta_0 = 0, the others theta[m .. 2m - 2]), and their
+// sum.
+long double GeometricMixtureWeights(int m, const Vector& theta, long double weight[3]);
 int ParameterCount(Family family);
 
 // The search box: a parameter at one of its faces is a limit of the family

@@ -378,12 +378,8 @@ FitLimit LimitAt(Family family, const Vector& theta) {
     case Family::Geometric2:
     case Family::Geometric3: {
       const int m = family == Family::Geometric2 ? 2 : 3;
-      long double beta[3] = {0, 0, 0};
-      for (int j = 1; j < m; ++j) beta[j] = theta[m + j - 1];
-      const long double top = *std::max_element(beta, beta + m);
       long double weight[3];
-      long double total = 0;
-      for (int j = 0; j < m; ++j) total += weight[j] = Exp(beta[j] - top);
+      const long double total = GeometricMixtureWeights(m, theta, weight);
       // A component of weight below 1e-15 has vanished: the other
       // components are the fit.
       bool vanished = false;

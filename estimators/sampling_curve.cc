@@ -151,15 +151,7 @@ long double SamplingCurve::ExtrapolatedVariance(long double extra) const {
     d1 = 1 + by_f0 * f0_by.by_f1 + by_f1;
     d2 = 1 + by_f0 * f0_by.by_f2;
   }
-  long double squares = 0;
-  long double sum = 0;
-  for (const FrequencyClass& entry : record_.classes) {
-    const long double optima = static_cast<long double>(entry.optima);
-    const long double d = entry.visits == 1 ? d1 : entry.visits == 2 ? d2 : 1;
-    squares += d * d * optima;
-    sum += d * optima;
-  }
-  return squares - sum * sum / (static_cast<long double>(record_.k) + f0_);
+  return ClassVariance(d1, d2, 1);
 }
 
 long double SamplingCurve::ExtrapolatedCoverageVariance(long double extra) const {
@@ -172,13 +164,18 @@ long double SamplingCurve::ExtrapolatedCoverageVariance(long double extra) const
   const long double slope = (f1_ / n) * (extra + 1) * power * (2 * (n - 1) / (d * d));
   const long double e1 = -Exp((extra + 1) * ln_a_) / n - slope * f2_;
   const long double e2 = slope * f1_;
+  return ClassVariance(e1, e2, 0);
+}
+
+long double SamplingCurve::ClassVariance(long double by_f1, long double by_f2,
+                                         long double by_other) const {
   long double squares = 0;
   long double sum = 0;
   for (const FrequencyClass& entry : record_.classes) {
     const long double optima = static_cast<long double>(entry.optima);
-    const long double e = entry.visits == 1 ? e1 : entry.visits == 2 ? e2 : 0;
-    squares += e * e * optima;
-    sum += e * optima;
+    const long double d = entry.visits == 1 ? by_f1 : entry.visits == 2 ? by_f2 : by_other;
+    squares += d * d * optima;
+    sum += d * optima;
   }
   return squares - sum * sum / (static_cast<long double>(record_.k) + f0_);
 }

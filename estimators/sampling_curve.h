@@ -109,6 +109,11 @@ class SamplingCurve {
   long double ExtrapolatedCoverage(long double extra) const;
   long double ExtrapolatedVariance(long double extra) const;
   long double ExtrapolatedCoverageVariance(long double extra) const;
+  // The delta-method variance of a quantity whose slope is `by_f1` in f1,
+  // `by_f2` in f2 and `by_other` in every other f_c, the counts taken as
+  // Poisson given k + f0 (Colwell et al. 2012): sum d_c^2 f_c - (sum d_c
+  // f_c)^2 / (k + f0).
+  long double ClassVariance(long double by_f1, long double by_f2, long double by_other) const;
 
   FrequencyClasses record_;
   long double f1_ = 0;
